@@ -1,0 +1,22 @@
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
+pkg_check_modules(GSOAP REQUIRED IMPORTED_TARGET gsoap++)
+
+# Standalone Asio is header-only.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(velmora_asio INTERFACE)
+target_include_directories(velmora_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(velmora_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(velmora_asio INTERFACE Threads::Threads)
+
+if(NOT VELMORA_FUZZ)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  if(VELMORA_GUI)
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+  endif()
+endif()

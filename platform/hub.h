@@ -1,0 +1,110 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+
+#include "platform/dispatcher.h"
+#include "platform/messages.h"
+
+namespace velmora::platform {
+
+// One message as a handler sees it. The payload belongs to the sender and is
+// valid only while the handler runs: a handler copies what it keeps.
+class Message {
+ public:
+  Message(Msg id, std::intptr_t wparam, std::intptr_t lparam) : m_id(id), m_wparam(wparam), m_lparam(lparam) {}
+  template <class T>
+  Message(Msg id, const T& payload, std::intptr_t wparam, std::intptr_t lparam)
+      : m_id(id), m_wparam(wparam), m_lparam(lparam), m_payload(&payload), m_type(&typeid(T)) {}
+
+  Msg id() const { return m_id; }
+  std::intptr_t wparam() const { return m_wparam; }
+  std::intptr_t lparam() const { return m_lparam; }
+
+  // The payload when it is a T, else nullptr.
+  template <class T>
+  const T* payload() const {
+    return (m_type != nullptr && *m_type == typeid(T)) ? static_cast<const T*>(m_payload) : nullptr;
+  }
+  bool hasPayload() const { return m_payload != nullptr; }
+
+ private:
+  Msg m_id;
+  std::intptr_t m_wparam;
+  std::intptr_t m_lparam;
+  const void* m_payload = nullptr;
+  const std::type_info* m_type = nullptr;
+};
+
+// The one road from worker threads to the GUI thread.
+//
+// send() blocks the calling worker until the handler has run on the GUI
+// thread and returns the handler's result; called on the GUI thread it runs
+// the handler directly. A message without a handler returns 0. After close(),
+// sends return 0 at once and senders still waiting are released without
+// their handler running. Never call send() while holding a lock that a
+// handler takes.
+class Hub {
+ public:
+  using Handler = std::function<int(const Message&)>;
+  using Clock = std::chrono::steady_clock;
+
+  explicit Hub(Dispatcher& dispatcher);
+  ~Hub();
+  Hub(const Hub&) = delete;
+  Hub& operator=(const Hub&) = delete;
+
+  Dispatcher& dispatcher() { return m_dispatcher; }
+
+  // Any thread. Replaces an existing handler for the number.
+  void on(Msg id, Handler handler);
+  void off(Msg id);
+  // Called for messages that have no handler of their own.
+  void setFallback(Handler handler);
+
+  int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    return deliver(Message(id, wparam, lparam));
+  }
+  // Payloads are records (class types), so a plain integer never binds as one.
+  template <class T>
+    requires std::is_class_v<T>
+  int send(Msg id, const T& payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    return deliver(Message(id, payload, wparam, lparam));
+  }
+
+  // Queues without waiting; the hub keeps its own copy of the payload.
+  void post(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0);
+  template <class T>
+    requires std::is_class_v<T>
+  void post(Msg id, T payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    auto owned = std::make_shared<const T>(std::move(payload));
+    postOwned(Message(id, *owned, wparam, lparam), owned);
+  }
+
+  // GUI-thread timers.
+  void setTimer(int id, std::chrono::milliseconds interval, std::function<void()> tick);
+  void killTimer(int id);
+
+  // GUI thread only: keeps dispatching (in steps of at most `step`) until
+  // done() is true or the timeout has passed; returns done(). This is how the
+  // GUI thread waits for workers that may be blocked in send().
+  bool waitDispatching(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                       std::chrono::milliseconds step = std::chrono::milliseconds(5));
+
+  void close();
+  bool isClosed() const;
+
+ private:
+  struct State;
+  int deliver(const Message& message);
+  void postOwned(const Message& message, std::shared_ptr<const void> owner);
+
+  Dispatcher& m_dispatcher;
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "client/shell/install_paths.h"
+
+using velmora::shell::InstallPaths;
+
+struct PathCase {
+  const char* exe;
+  const char* binDir;
+  const char* root;
+};
+
+class InstallPathsTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(InstallPathsTest, DerivesFoldersFromTheProgram) {
+  const auto& c = GetParam();
+  auto p = InstallPaths::fromExecutable(c.exe);
+  EXPECT_EQ(p.binDir, c.binDir);
+  EXPECT_EQ(p.installRoot, c.root);
+  EXPECT_EQ(p.dataDir, std::string(c.root) + "/data/");
+  EXPECT_EQ(p.updateDir, std::string(c.root) + "/update/");
+  EXPECT_EQ(p.testDir, std::string(c.root) + "/test/");
+  EXPECT_EQ(p.usrDir, std::string(c.root) + "/usr/");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallPathsTest,
+    ::testing::Values(PathCase{"/apps/Velmora/bin/velmora", "/apps/Velmora/bin/", "/apps/Velmora"},
+                      // only the one trailing "bin" folder goes, even when the folder above ends in b, i, n
+                      PathCase{"/opt/Robin/bin/velmora", "/opt/Robin/bin/", "/opt/Robin"},
+                      PathCase{"/opt/bin/bin/velmora", "/opt/bin/bin/", "/opt/bin"},
+                      // any program name works, not only the expected one
+                      PathCase{"/opt/Robin/bin/velmora-cli", "/opt/Robin/bin/", "/opt/Robin"},
+                      // outside a bin folder the program's own folder is the root
+                      PathCase{"/home/u/build/velmora", "/home/u/build/", "/home/u/build"},
+                      PathCase{"/home/u/cabin/velmora", "/home/u/cabin/", "/home/u/cabin"}));
+
+TEST(InstallPaths, FromRootIgnoresTrailingSlashes) {
+  auto p = InstallPaths::fromRoot("/srv/velmora//");
+  EXPECT_EQ(p.installRoot, "/srv/velmora");
+  EXPECT_EQ(p.binDir, "/srv/velmora/bin/");
+  EXPECT_EQ(p.usrDir, "/srv/velmora/usr/");
+}
