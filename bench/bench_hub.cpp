@@ -16,7 +16,9 @@ struct Payload {
   int value = 0;
 };
 
-int handle(const Message& m) { return m.payload<Payload>() ? m.payload<Payload>()->value + 1 : 0; }
+int handle(const Message& m) {
+  return m.payload<Payload>() ? m.payload<Payload>()->value + 1 : 0;
+}
 
 void BM_DirectCall(benchmark::State& state) {
   std::function<int(const Message&)> handler = handle;

@@ -1,7 +1,7 @@
 #include "platform/crypto.h"
 
-#include <memory>
 #include <openssl/evp.h>
+#include <memory>
 #include <stdexcept>
 
 namespace velmora::platform::crypto {
@@ -57,9 +57,13 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::string md5Hex(std::string_view bytes) { return digestHex(EVP_md5(), bytes); }
+std::string md5Hex(std::string_view bytes) {
+  return digestHex(EVP_md5(), bytes);
+}
 
-std::string sha256Hex(std::string_view bytes) { return digestHex(EVP_sha256(), bytes); }
+std::string sha256Hex(std::string_view bytes) {
+  return digestHex(EVP_sha256(), bytes);
+}
 
 std::optional<Aes256Key> parseKeyHex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;

@@ -45,7 +45,9 @@ struct Hub::State {
 
 Hub::Hub(Dispatcher& dispatcher) : m_dispatcher(dispatcher), m_state(std::make_shared<State>()) {}
 
-Hub::~Hub() { close(); }
+Hub::~Hub() {
+  close();
+}
 
 void Hub::on(Msg id, Handler handler) {
   std::lock_guard lock(m_state->mutex);
@@ -89,9 +91,8 @@ int Hub::deliver(const Message& message) {
   int result = 0;
   {
     std::unique_lock lock(call->mutex);
-    call->changed.wait(lock, [&] {
-      return call->phase == PendingCall::Phase::Done || call->phase == PendingCall::Phase::Abandoned;
-    });
+    call->changed.wait(
+        lock, [&] { return call->phase == PendingCall::Phase::Done || call->phase == PendingCall::Phase::Abandoned; });
     result = call->phase == PendingCall::Phase::Done ? call->result : 0;
   }
   std::lock_guard lock(m_state->mutex);
@@ -118,7 +119,9 @@ void Hub::setTimer(int id, std::chrono::milliseconds interval, std::function<voi
   m_dispatcher.startTimer(id, interval, std::move(tick));
 }
 
-void Hub::killTimer(int id) { m_dispatcher.stopTimer(id); }
+void Hub::killTimer(int id) {
+  m_dispatcher.stopTimer(id);
+}
 
 bool Hub::waitDispatching(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                           std::chrono::milliseconds step) {

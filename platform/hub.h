@@ -66,12 +66,10 @@ class Hub {
   // Called for messages that have no handler of their own.
   void setFallback(Handler handler);
 
-  int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
-    return deliver(Message(id, wparam, lparam));
-  }
+  int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) { return deliver(Message(id, wparam, lparam)); }
   // Payloads are records (class types), so a plain integer never binds as one.
   template <class T>
-    requires std::is_class_v<T>
+  requires std::is_class_v<T>
   int send(Msg id, const T& payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
     return deliver(Message(id, payload, wparam, lparam));
   }
@@ -79,7 +77,7 @@ class Hub {
   // Queues without waiting; the hub keeps its own copy of the payload.
   void post(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0);
   template <class T>
-    requires std::is_class_v<T>
+  requires std::is_class_v<T>
   void post(Msg id, T payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
     auto owned = std::make_shared<const T>(std::move(payload));
     postOwned(Message(id, *owned, wparam, lparam), owned);

@@ -19,7 +19,6 @@ std::string readString(const std::string& path, const std::string& section, cons
 int readInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue);
 
 // False when the file cannot be written.
-bool writeString(const std::string& path, const std::string& section, const std::string& key,
-                 const std::string& value);
+bool writeString(const std::string& path, const std::string& section, const std::string& key, const std::string& value);
 
 }  // namespace velmora::platform::ini

@@ -21,19 +21,19 @@ enum class Msg : int {
   // Button bar (button index in the comment).
   ShowQuoteBoard = 11059,  // 0
   IgnoredButton11061 = 11061,
-  UnhandledButton1 = 11062,   // 1
-  KLineZoomIn = 11063,        // 2
-  KLineZoomOut = 11064,       // 3
-  ShowTimeShare = 11065,      // 4
-  KLinePeriodDay = 11066,     // 5
-  KLinePeriodWeek = 11067,    // 6
-  KLinePeriodMonth = 11068,   // 7
-  KLinePeriod1Min = 11069,    // 8
-  KLinePeriod3Min = 11070,    // no button
-  KLinePeriod5Min = 11071,    // 9
-  KLinePeriod15Min = 11072,   // 10
-  KLinePeriod30Min = 11073,   // 11
-  KLinePeriod60Min = 11074,   // 12
+  UnhandledButton1 = 11062,  // 1
+  KLineZoomIn = 11063,       // 2
+  KLineZoomOut = 11064,      // 3
+  ShowTimeShare = 11065,     // 4
+  KLinePeriodDay = 11066,    // 5
+  KLinePeriodWeek = 11067,   // 6
+  KLinePeriodMonth = 11068,  // 7
+  KLinePeriod1Min = 11069,   // 8
+  KLinePeriod3Min = 11070,   // no button
+  KLinePeriod5Min = 11071,   // 9
+  KLinePeriod15Min = 11072,  // 10
+  KLinePeriod30Min = 11073,  // 11
+  KLinePeriod60Min = 11074,  // 12
   KeyEnterEscape = 11075,
 
   PositionReply = 11076,
@@ -89,18 +89,19 @@ enum class Msg : int {
   WatchlistRemove = 32796,
 };
 
-constexpr int toInt(Msg m) { return static_cast<int>(m); }
+constexpr int toInt(Msg m) {
+  return static_cast<int>(m);
+}
 
 // Messages the main window answers by doing nothing.
-constexpr Msg kIgnoredMessages[] = {Msg::IgnoredButton11061,      Msg::IgnoredExecutionDetail,
-                                    Msg::IgnoredExecutionByOrder, Msg::IgnoredExecutionByContract,
-                                    Msg::Ignored11091,            Msg::Ignored11099};
+constexpr Msg kIgnoredMessages[] = {
+    Msg::IgnoredButton11061,         Msg::IgnoredExecutionDetail, Msg::IgnoredExecutionByOrder,
+    Msg::IgnoredExecutionByContract, Msg::Ignored11091,           Msg::Ignored11099};
 
 // The button bar sends these, by button index 0..12.
 constexpr Msg kButtonBarMessages[13] = {
-    Msg::ShowQuoteBoard,   Msg::UnhandledButton1, Msg::KLineZoomIn,      Msg::KLineZoomOut,
-    Msg::ShowTimeShare,    Msg::KLinePeriodDay,   Msg::KLinePeriodWeek,  Msg::KLinePeriodMonth,
-    Msg::KLinePeriod1Min,  Msg::KLinePeriod5Min,  Msg::KLinePeriod15Min, Msg::KLinePeriod30Min,
-    Msg::KLinePeriod60Min};
+    Msg::ShowQuoteBoard,   Msg::UnhandledButton1, Msg::KLineZoomIn,      Msg::KLineZoomOut,    Msg::ShowTimeShare,
+    Msg::KLinePeriodDay,   Msg::KLinePeriodWeek,  Msg::KLinePeriodMonth, Msg::KLinePeriod1Min, Msg::KLinePeriod5Min,
+    Msg::KLinePeriod15Min, Msg::KLinePeriod30Min, Msg::KLinePeriod60Min};
 
 }  // namespace velmora::platform

@@ -1,9 +1,9 @@
 #include "platform/system_paths.h"
 
-#include <climits>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
 
 namespace velmora::platform::paths {
 
@@ -35,10 +35,16 @@ std::string executablePath() {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-std::string userDataDir() { return withoutTrailingSlash(envOr("XDG_DATA_HOME", homeDir() + "/.local/share")); }
+std::string userDataDir() {
+  return withoutTrailingSlash(envOr("XDG_DATA_HOME", homeDir() + "/.local/share"));
+}
 
-std::string tempDir() { return withoutTrailingSlash(envOr("TMPDIR", "/tmp")); }
+std::string tempDir() {
+  return withoutTrailingSlash(envOr("TMPDIR", "/tmp"));
+}
 
-std::string runtimeDir() { return withoutTrailingSlash(envOr("XDG_RUNTIME_DIR", tempDir())); }
+std::string runtimeDir() {
+  return withoutTrailingSlash(envOr("XDG_RUNTIME_DIR", tempDir()));
+}
 
 }  // namespace velmora::platform::paths

@@ -1,7 +1,7 @@
 #include "platform/text_codec.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace velmora::platform::text {
 

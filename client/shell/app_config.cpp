@@ -18,19 +18,25 @@ bool AppConfig::writeString(const std::string& section, const std::string& key, 
   return ini::writeString(m_path, section, key, value);
 }
 
-bool AppConfig::isSimulated() const { return readString("trade", "market", "analog") == "analog"; }
+bool AppConfig::isSimulated() const {
+  return readString("trade", "market", "analog") == "analog";
+}
 
 bool AppConfig::writeTradingMode(int live) const {
   return writeString("trade", "market", live == 1 ? "real" : "analog");
 }
 
-int AppConfig::needTest(bool live) const { return readInt("testnet", live ? "true_needtest" : "analog_needtest", 1); }
+int AppConfig::needTest(bool live) const {
+  return readInt("testnet", live ? "true_needtest" : "analog_needtest", 1);
+}
 
 bool AppConfig::clearNeedTest(bool live) const {
   return writeString("testnet", live ? "true_needtest" : "analog_needtest", "0");
 }
 
-std::string AppConfig::updateListUrl() const { return readString("Update", "UpdateListUrl", ""); }
+std::string AppConfig::updateListUrl() const {
+  return readString("Update", "UpdateListUrl", "");
+}
 
 std::string AppConfig::aMarketListUrl() const {
   return readString("system", "AMarketListUrl", std::string(kDefaultServiceBase) + "/services/sharesListAll");
@@ -56,9 +62,13 @@ std::string AppConfig::timeServiceUrl() const {
   return readString("system", "TimeServiceUrl", "http://127.0.0.1:17081/time.wsdl");
 }
 
-std::string AppConfig::statisticsHost() const { return readString("system", "StatisticsHost", "127.0.0.1:17080"); }
+std::string AppConfig::statisticsHost() const {
+  return readString("system", "StatisticsHost", "127.0.0.1:17080");
+}
 
-std::string AppConfig::serviceTokenType() const { return readString("security", "ServiceTokenType", "velmora"); }
+std::string AppConfig::serviceTokenType() const {
+  return readString("security", "ServiceTokenType", "velmora");
+}
 
 std::string AppConfig::quoteOnlyServer() const {
   return readString("login", "QuoteOnlyServer", "127.0.0.1:17000:QX27PLWNTA4K");

@@ -25,16 +25,16 @@ class AppConfig {
   int needTest(bool live) const;
   bool clearNeedTest(bool live) const;
 
-  std::string updateListUrl() const;        // [Update] UpdateListUrl
-  std::string aMarketListUrl() const;       // [system] AMarketListUrl
-  std::string aMarketRealtimeUrl() const;   // [system] AmarketRealtimeUrl
-  std::string aMarketHistoryUrl() const;    // [system] AmarketHistoryUrl
-  std::string calendarServiceUrl() const;   // [system] CalendarServiceUrl (base, no path)
+  std::string updateListUrl() const;          // [Update] UpdateListUrl
+  std::string aMarketListUrl() const;         // [system] AMarketListUrl
+  std::string aMarketRealtimeUrl() const;     // [system] AmarketRealtimeUrl
+  std::string aMarketHistoryUrl() const;      // [system] AmarketHistoryUrl
+  std::string calendarServiceUrl() const;     // [system] CalendarServiceUrl (base, no path)
   std::string kLineSoapUrl(bool live) const;  // [system] KLineSoapUrlReal / KLineSoapUrlAnalog
-  std::string timeServiceUrl() const;       // [system] TimeServiceUrl
-  std::string statisticsHost() const;       // [system] StatisticsHost
-  std::string serviceTokenType() const;     // [security] ServiceTokenType
-  std::string quoteOnlyServer() const;      // [login] QuoteOnlyServer, "host:port:rangecode"
+  std::string timeServiceUrl() const;         // [system] TimeServiceUrl
+  std::string statisticsHost() const;         // [system] StatisticsHost
+  std::string serviceTokenType() const;       // [security] ServiceTokenType
+  std::string quoteOnlyServer() const;        // [login] QuoteOnlyServer, "host:port:rangecode"
 
   // [security] ContainerKey: 64 hexadecimal digits. Nothing, and a readable
   // reason in *error, when it is missing or malformed.

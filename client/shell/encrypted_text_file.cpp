@@ -40,8 +40,7 @@ bool EncryptedTextFile::decode(const std::string& bytes, std::string& text) cons
   if (length == 0) return false;
   std::size_t payloadBytes = (length + kBlock - 1) / kBlock * kBlock;
   if (bytes.size() < kBlock + payloadBytes) return false;
-  std::string payload =
-      platform::crypto::aes256EcbDecrypt(m_key, std::string_view(bytes).substr(kBlock, payloadBytes));
+  std::string payload = platform::crypto::aes256EcbDecrypt(m_key, std::string_view(bytes).substr(kBlock, payloadBytes));
   payload.resize(length);
   text.assign(payload.c_str());  // up to the first NUL
   return true;

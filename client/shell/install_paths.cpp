@@ -24,7 +24,8 @@ InstallPaths InstallPaths::fromExecutable(const std::string& executablePath) {
   std::string binDir = slash == std::string::npos ? std::string("./") : executablePath.substr(0, slash + 1);
   std::string root = binDir.substr(0, binDir.size() - 1);  // without the trailing "/"
   const std::string binSuffix = "/bin";
-  if (root.size() >= binSuffix.size() && root.compare(root.size() - binSuffix.size(), binSuffix.size(), binSuffix) == 0) {
+  if (root.size() >= binSuffix.size() &&
+      root.compare(root.size() - binSuffix.size(), binSuffix.size(), binSuffix) == 0) {
     root.resize(root.size() - binSuffix.size());
   }
   return withRoot(root, binDir);
@@ -36,6 +37,8 @@ InstallPaths InstallPaths::fromRoot(const std::string& root) {
   return withRoot(r, r + "/bin/");
 }
 
-InstallPaths InstallPaths::forRunningProgram() { return fromExecutable(platform::paths::executablePath()); }
+InstallPaths InstallPaths::forRunningProgram() {
+  return fromExecutable(platform::paths::executablePath());
+}
 
 }  // namespace velmora::shell

@@ -7,7 +7,9 @@ namespace velmora::shell {
 namespace {
 
 // Leading decimal integer, 0 when there is none (as atoi reads it).
-int leadingInt(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int leadingInt(const std::string& text) {
+  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
 
 }  // namespace
 

@@ -10,11 +10,15 @@ namespace crypto = velmora::platform::crypto;
 
 namespace {
 
-crypto::Aes256Key testKey() { return *crypto::parseKeyHex(velmora::testing::kTestKeyHex); }
+crypto::Aes256Key testKey() {
+  return *crypto::parseKeyHex(velmora::testing::kTestKeyHex);
+}
 
 // Builds container bytes by hand from plain blocks, to check the layout
 // independently of the writer.
-std::string sealBlocks(const std::string& plain) { return crypto::aes256EcbEncrypt(testKey(), plain); }
+std::string sealBlocks(const std::string& plain) {
+  return crypto::aes256EcbEncrypt(testKey(), plain);
+}
 
 std::string lengthBlock(const std::string& digits) {
   std::string b = digits;
@@ -28,6 +32,10 @@ struct SizeCase {
   std::size_t textLength;
   std::size_t fileSize;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.textLength << " characters";
+}
 
 class ContainerSizes : public ::testing::TestWithParam<SizeCase> {};
 

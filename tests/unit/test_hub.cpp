@@ -168,7 +168,6 @@ TEST(HubLifetime, QueuedWorkOutlivingTheHubDoesNothing) {
 }
 
 TEST(Messages, ButtonBarTableMatchesTheRegisteredNumbers) {
-  const int expected[13] = {11059, 11062, 11063, 11064, 11065, 11066, 11067,
-                            11068, 11069, 11071, 11072, 11073, 11074};
+  const int expected[13] = {11059, 11062, 11063, 11064, 11065, 11066, 11067, 11068, 11069, 11071, 11072, 11073, 11074};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(toInt(kButtonBarMessages[i]), expected[i]) << i;
 }

@@ -10,6 +10,10 @@ struct PathCase {
   const char* root;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.exe;
+}
+
 class InstallPathsTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(InstallPathsTest, DerivesFoldersFromTheProgram) {

@@ -21,7 +21,10 @@ TEST(TextCodec, BytesThatDoNotConvertAreReportedOrReplaced) {
   EXPECT_EQ(error.offset, 2u);
   EXPECT_NE(error.message.find("byte 2"), std::string::npos);
   EXPECT_FALSE(text::gbkToUtf8("ab\xD4", &error));  // cut inside a character
-  EXPECT_EQ(text::gbkToUtf8Lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(text::gbkToUtf8Lossy("a\xFF"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_FALSE(text::utf8ToGbk("\xF0\x9F\x98\x80"));  // an emoji has no GBK form
 }
 
@@ -53,8 +56,7 @@ TEST(Crypto, CbcAndBase64RoundTrip) {
 
 TEST(LoginDigest, IsOverTheGbkBytesOfUserAndPasswordDigest) {
   // user "alice", password "secret": md5("alice" + md5("secret"))
-  EXPECT_EQ(velmora::gateway::passwordDigest("alice", "secret"),
-            crypto::md5Hex("alice" + crypto::md5Hex("secret")));
+  EXPECT_EQ(velmora::gateway::passwordDigest("alice", "secret"), crypto::md5Hex("alice" + crypto::md5Hex("secret")));
   // A Chinese name is hashed as GBK bytes, not UTF-8.
   EXPECT_EQ(velmora::gateway::passwordDigest("张三", "pw"), crypto::md5Hex("\xD5\xC5\xC8\xFD" + crypto::md5Hex("pw")));
   EXPECT_NE(velmora::gateway::passwordDigest("张三", "pw"), velmora::gateway::passwordDigest("张三", "pX"));

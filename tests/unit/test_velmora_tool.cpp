@@ -28,14 +28,13 @@ TEST(VelmoraTool, ContainerEncryptThenDecryptThroughFilesAndStdio) {
   dir.write("plain.txt", "[ArrangeNetwork]\nA,Fast:127.0.0.1:5000\n");
   std::string out;
   std::string err;
-  ASSERT_EQ(tool({"container", "encrypt", "--config", dir.file("Config.ini"), dir.file("plain.txt"),
-                  dir.file("list.ini")},
-                 "", out, err),
-            0)
+  ASSERT_EQ(
+      tool({"container", "encrypt", "--config", dir.file("Config.ini"), dir.file("plain.txt"), dir.file("list.ini")},
+           "", out, err),
+      0)
       << err;
   EXPECT_EQ(dir.read("list.ini").size() % 16, 0u);
-  ASSERT_EQ(tool({"container", "decrypt", "--config", dir.file("Config.ini"), dir.file("list.ini"), "-"}, "", out,
-                 err),
+  ASSERT_EQ(tool({"container", "decrypt", "--config", dir.file("Config.ini"), dir.file("list.ini"), "-"}, "", out, err),
             0);
   EXPECT_EQ(out, "[ArrangeNetwork]\nA,Fast:127.0.0.1:5000\n");
 }
