@@ -25,13 +25,16 @@ struct Hub::State {
   std::mutex mutex;
   std::unordered_map<int, Handler> handlers;
   Handler fallback;
+  Handler tap;
   std::set<std::shared_ptr<PendingCall>> pending;
   bool closed = false;
 
   int dispatch(const Message& message) {
     Handler handler;
+    Handler observer;
     {
       std::lock_guard lock(mutex);
+      observer = tap;
       auto it = handlers.find(toInt(message.id()));
       if (it != handlers.end()) {
         handler = it->second;
@@ -39,6 +42,7 @@ struct Hub::State {
         handler = fallback;
       }
     }
+    if (observer) observer(message);
     return handler ? handler(message) : 0;
   }
 };
@@ -62,6 +66,11 @@ void Hub::off(Msg id) {
 void Hub::setFallback(Handler handler) {
   std::lock_guard lock(m_state->mutex);
   m_state->fallback = std::move(handler);
+}
+
+void Hub::setTap(Handler tap) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->tap = std::move(tap);
 }
 
 int Hub::deliver(const Message& message) {

@@ -65,6 +65,9 @@ class Hub {
   void off(Msg id);
   // Called for messages that have no handler of their own.
   void setFallback(Handler handler);
+  // Sees every message on the GUI thread just before its handler runs (the
+  // headless client prints each one). Its result is ignored.
+  void setTap(Handler tap);
 
   int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) { return deliver(Message(id, wparam, lparam)); }
   // Payloads are records (class types), so a plain integer never binds as one.

@@ -85,6 +85,21 @@ TEST_F(HubFixture, FallbackSeesMessagesWithoutAHandler) {
   EXPECT_EQ(seen, std::vector<int>{11109});
 }
 
+TEST_F(HubFixture, TapSeesEveryMessageBeforeItsHandler) {
+  std::vector<std::string> order;
+  hub.setTap([&](const Message& m) {
+    order.push_back("tap " + std::to_string(toInt(m.id())));
+    return 0;
+  });
+  hub.on(Msg::Quote, [&](const Message&) {
+    order.push_back("handler");
+    return 3;
+  });
+  EXPECT_EQ(hub.send(Msg::Quote), 3);
+  hub.send(Msg::SetCursor);
+  EXPECT_EQ(order, (std::vector<std::string>{"tap 11108", "handler", "tap 11045"}));
+}
+
 TEST_F(HubFixture, PostKeepsItsOwnCopyAndRunsInOrder) {
   std::vector<std::string> seen;
   hub.on(Msg::CustomerList, [&](const Message& m) {
