@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/gateway/connection_lookup.h"
+#include "client/gateway/message_cutter.h"
+#include "client/gateway/received_message.h"
+#include "platform/tcp/tcp_client.h"
+
+namespace velmora::gateway {
+
+// loginState of a server connection.
+enum NetworkLoginState : int { kLoginWaiting = -1, kLoginRefused = 0, kLoginAccepted = 1 };
+
+// One connection to a server the login gateway assigned to the account. Its
+// TCP client's I/O thread cuts the received bytes into messages (see
+// MessageCutter), converts each from GBK to UTF-8 and queues it with its
+// arrival stamp; the readers take the queue. The connection manager owns the
+// object and drives reconnection from the close/error hook.
+//
+// Locks: bufferLock guards the cutter, queueLock the queue, loginReplyLock
+// lastLoginReply; the receive event holds bufferLock and takes the other two
+// inside it, never the other way round. threadLock is the owner's, for its
+// connection thread; this class never takes it.
+class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListener {
+ public:
+  // Called on the I/O thread after a close or an error event. Must not
+  // destroy the connection; may call start() (asynchronous) or stop().
+  using LostHook = std::function<void()>;
+
+  explicit CNetwork(std::size_t bufferLimit = MessageCutter::kDefaultLimit, platform::tcp::ClientOptions options = {});
+  // Stops and destroys the client first (no event runs afterwards), then the
+  // queue and the buffer go. Never from inside the hook.
+  ~CNetwork() override;
+  CNetwork(const CNetwork&) = delete;
+  CNetwork& operator=(const CNetwork&) = delete;
+
+  // The client's start and stop (see TcpClient); any thread.
+  bool start(const std::string& host, int port, bool async);
+  void stop();
+  platform::tcp::ClientState clientState() const;
+  platform::tcp::TcpClient& client() { return *m_client; }
+
+  // UTF-8 text converted to GBK and queued as it is (no terminator added).
+  // False when not connected or when the text has no GBK form.
+  bool send(const std::string& text) override;
+  // Wire bytes as they are.
+  bool sendBytes(std::string_view wire);
+
+  // Every queued message, oldest first; the queue is left empty. Any thread.
+  std::vector<ReceivedMessage> takeQueue();
+  std::size_t queuedCount() const;
+
+  // Text of the last message that carried "loginresult@status:1".
+  std::string lastLoginReply() const;
+
+  // -1 waiting for a login reply (initial), 0 refused, 1 logged in. Set to
+  // -1 by the owner before it sends a login; set by the receive event when a
+  // message carries "loginresult@status:-1" (0) or "loginresult@status:1" (1).
+  int loginState() const { return m_loginState.load(); }
+  void setLoginState(int state) { m_loginState.store(state); }
+
+  std::mutex& threadLock() { return m_threadLock; }
+
+  void setLostHook(LostHook hook);
+
+  // Bytes waiting in the cutter for the rest of a message.
+  std::size_t bufferedBytes() const;
+
+ private:
+  platform::tcp::HandleResult onPrepareConnect(platform::tcp::TcpClient&) override;
+  platform::tcp::HandleResult onConnect(platform::tcp::TcpClient&) override;
+  platform::tcp::HandleResult onSend(platform::tcp::TcpClient&, std::string_view) override;
+  platform::tcp::HandleResult onReceive(platform::tcp::TcpClient&, std::string_view bytes) override;
+  platform::tcp::HandleResult onClose(platform::tcp::TcpClient&) override;
+  platform::tcp::HandleResult onError(platform::tcp::TcpClient&, platform::tcp::Operation, int) override;
+  void connectionLost();
+
+  mutable std::mutex m_bufferLock;
+  MessageCutter m_cutter;
+  mutable std::mutex m_queueLock;
+  std::deque<ReceivedMessage> m_queue;
+  mutable std::mutex m_loginReplyLock;
+  std::string m_lastLoginReply;
+  std::atomic<int> m_loginState{kLoginWaiting};
+  std::mutex m_threadLock;
+  std::mutex m_hookLock;
+  LostHook m_lostHook;
+  std::unique_ptr<platform::tcp::TcpClient> m_client;
+};
+
+}  // namespace velmora::gateway

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <thread>
+
+#include "client/gateway/network.h"
+#include "client/shell/server_clock_offset.h"
+#include "tests/support/eventually.h"
+#include "tests/support/scripted_peer.h"
+
+using velmora::gateway::CNetwork;
+using velmora::gateway::ReceivedMessage;
+using velmora::platform::tcp::ClientState;
+using velmora::testing::eventually;
+using velmora::testing::ScriptedPeer;
+
+namespace {
+
+std::vector<ReceivedMessage> takeAtLeast(CNetwork& network, std::size_t count) {
+  std::vector<ReceivedMessage> all;
+  eventually([&] {
+    for (auto& m : network.takeQueue()) all.push_back(std::move(m));
+    return all.size() >= count;
+  });
+  return all;
+}
+
+std::vector<std::string> texts(const std::vector<ReceivedMessage>& messages) {
+  std::vector<std::string> out;
+  for (const auto& m : messages) out.push_back(m.text);
+  return out;
+}
+
+}  // namespace
+
+TEST(NetworkReceive, QueuesCutMessagesAsUtf8WithTheArrivalStamp) {
+  ScriptedPeer peer;
+  CNetwork network;
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+
+  peer.send(0, "^^5~~hel");
+  ASSERT_TRUE(eventually([&] { return network.bufferedBytes() == 8; }));
+  EXPECT_TRUE(network.takeQueue().empty());
+  // GBK "你好" in a frame, then a reply whose bytes are not all GBK.
+  peer.send(0, "lo^^4~~\xC4\xE3\xBA\xC3Quote@\xFF\xFF#@");
+  auto messages = takeAtLeast(network, 3);
+  EXPECT_EQ(texts(messages), (std::vector<std::string>{"hello", "你好", "Quote@\uFFFD\uFFFD#@"}));
+  std::regex stamp(R"(20\d{6} \d{2}:\d{2}:\d{2})");
+  for (const auto& m : messages) EXPECT_TRUE(std::regex_match(m.stamp, stamp)) << m.stamp;
+  EXPECT_EQ(messages[1].stamp, messages[2].stamp);  // one read, one stamp
+  EXPECT_TRUE(network.takeQueue().empty());
+  EXPECT_EQ(network.bufferedBytes(), 0u);
+}
+
+TEST(NetworkReceive, ReplySplitByTcpIsQueuedWhole) {
+  ScriptedPeer peer;
+  CNetwork network;
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+  peer.send(0, "OrderInfo@oid:1#code:CL#");
+  ASSERT_TRUE(eventually([&] { return network.bufferedBytes() > 0; }));
+  peer.send(0, "status:2#@OrderInfo@oid:2#@");
+  EXPECT_EQ(texts(takeAtLeast(network, 1)),
+            (std::vector<std::string>{"OrderInfo@oid:1#code:CL#status:2#@OrderInfo@oid:2#@"}));
+}
+
+TEST(NetworkReceive, LoginRepliesSetTheLoginState) {
+  ScriptedPeer peer;
+  CNetwork network;
+  EXPECT_EQ(network.loginState(), -1);
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+
+  const std::string accepted = "loginresult@status:1#mark:M1#nikename:\xD5\xC5\xC8\xFD#@";
+  peer.send(0, accepted);
+  ASSERT_TRUE(eventually([&] { return network.loginState() == 1; }));
+  EXPECT_EQ(network.lastLoginReply(), "loginresult@status:1#mark:M1#nikename:张三#@");
+
+  network.setLoginState(-1);
+  peer.send(0, "loginresult@status:-1#@");
+  ASSERT_TRUE(eventually([&] { return network.loginState() == 0; }));
+  EXPECT_EQ(network.lastLoginReply(), "loginresult@status:1#mark:M1#nikename:张三#@");
+  EXPECT_EQ(takeAtLeast(network, 2).size(), 2u);  // both are queued for the reader too
+}
+
+TEST(NetworkSend, SendsGbkBytesOnlyWhenConnected) {
+  ScriptedPeer peer;
+  CNetwork network;
+  EXPECT_FALSE(network.send("queryposition@"));
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  EXPECT_TRUE(network.send("neworder@黄金|1|"));
+  EXPECT_FALSE(network.send("neworder@\U0001F600|"));  // no GBK form: refused, nothing sent
+  EXPECT_TRUE(network.sendBytes("querysummary@"));
+  ASSERT_TRUE(peer.waitForReceived(0, "querysummary@"));
+  EXPECT_EQ(peer.received(0), "neworder@\xBB\xC6\xBD\xF0|1|querysummary@");
+}
+
+TEST(NetworkLost, HookRunsOnTheIoThreadForCloseAndError) {
+  for (bool abortive : {false, true}) {
+    SCOPED_TRACE(abortive ? "reset" : "close");
+    ScriptedPeer peer;
+    CNetwork network;
+    std::atomic<int> calls{0};
+    std::atomic<bool> onCaller{false};
+    auto caller = std::this_thread::get_id();
+    network.setLostHook([&] {
+      onCaller = std::this_thread::get_id() == caller;
+      ++calls;
+    });
+    ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+    ASSERT_TRUE(peer.waitForConnections(1));
+    if (abortive) {
+      peer.reset(0);
+    } else {
+      peer.close(0);
+    }
+    ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));
+    EXPECT_FALSE(onCaller.load());
+    EXPECT_EQ(network.clientState(), ClientState::kStopped);
+  }
+}
+
+TEST(NetworkLost, LocalStopDoesNotCallTheHook) {
+  ScriptedPeer peer;
+  CNetwork network;
+  std::atomic<int> calls{0};
+  network.setLostHook([&] { ++calls; });
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  network.stop();
+  EXPECT_TRUE(network.client().waitForState(ClientState::kStopped, std::chrono::seconds(10)));
+  EXPECT_TRUE(peer.waitForClientClose(0));
+  EXPECT_EQ(calls.load(), 0);
+}
