@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/desk/reply_slots.h"
+#include "client/gateway/decoders/decoder_steps.h"
+#include "client/gateway/decoders/i_decoder_effects.h"
+#include "platform/hub.h"
+
+namespace velmora::gateway {
+
+// Carries out a decoder's steps in order on the reader thread: deliveries
+// go to the main window with the hub's blocking send (so records reach the
+// GUI in the order decoded), actions go to the effects. A slot delivery
+// uses the slot's value at the moment it is sent; a slot holding 0 has no
+// receiver and the delivery is dropped. A forced logout sets each stopped
+// connection's state to 2, then sends 11102 (role, 2) for each in order.
+// The hub, slots and effects are not owned and must outlive the outlet.
+class DecoderOutlet {
+ public:
+  DecoderOutlet(platform::Hub& hub, const desk::ReplySlots& slots, IDecoderEffects& effects)
+      : m_hub(hub), m_slots(slots), m_effects(effects) {}
+
+  void apply(const DecoderSteps& steps);
+
+ private:
+  void send(const Delivery& delivery);
+  void run(const DecoderAction& action);
+  int messageNumber(const Delivery& delivery) const;
+
+  platform::Hub& m_hub;
+  const desk::ReplySlots& m_slots;
+  IDecoderEffects& m_effects;
+};
+
+}  // namespace velmora::gateway

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/market/board.h"
+#include "client/market/market_info.h"
+#include "client/market/order_state_cache.h"
+#include "client/market/quote.h"
+
+namespace velmora::market {
+
+// A board row: the board's index in rank order (as snapshotBoards() lists
+// the boards) and the contract's index within that board.
+struct BoardRow {
+  std::size_t board = 0;
+  std::size_t row = 0;
+
+  bool operator==(const BoardRow&) const = default;
+};
+
+// The rows one updateQuote() replaced, at most the watchlist row and the row
+// of the first board holding the code. `layout` is layoutVersion() at that
+// moment: the rows are valid for a snapshot taken at the same version.
+struct QuoteUpdateResult {
+  std::uint64_t layout = 0;
+  std::size_t count = 0;
+  std::array<BoardRow, 2> rows{};
+
+  std::span<const BoardRow> touched() const { return {rows.data(), count}; }
+};
+
+// Every contract the client knows, grouped into boards in rank order
+// (原油, 黄金, 白银, 美股, 外汇, A股, other names, 我的板块), each board's
+// contracts by descending sortWeight, with the latest quote of each; the
+// watchlist's saved code order; a small cache of order states.
+//
+// One per process. Any thread may call any operation: each holds the board
+// lock (or, for the order states, the order-state lock) for its whole run
+// and copies data in or out; the two locks are never held together and no
+// reference into the store is handed out. Merges and quote updates come
+// from the GUI thread; lookups also from the copy engine and order tables.
+//
+// Contracts are indexed by code and by name within each board, so a quote
+// update, a lookup and finding a code's row cost the same however many
+// contracts the boards hold (the number of boards is small and fixed).
+// Orders among equal sort weights and equal board ranks are not defined.
+class ContractStore {
+ public:
+  ContractStore() = default;
+  ContractStore(const ContractStore&) = delete;
+  ContractStore& operator=(const ContractStore&) = delete;
+
+  // Adds the board, or merges it into the board of that name: map entries
+  // and contracts with a known code are overwritten (quote included), new
+  // ones appended, none removed; then the board is re-sorted. A board other
+  // than 我的板块 also refreshes the watchlist entries it carries when
+  // 我的板块 exists and watchlist codes are loaded.
+  void mergeBoard(const Board& incoming);
+
+  std::vector<Board> snapshotBoards() const;
+  std::optional<Board> copyBoard(const std::string& boardName) const;
+  bool boardContains(const std::string& boardName, const std::string& code) const;
+  // First contract with the code, boards in rank order.
+  std::optional<Contract> findContract(const std::string& code) const;
+  // From the first board whose map has the code.
+  std::optional<MarketInfo> findMarketInfo(const std::string& code) const;
+  std::optional<std::string> codeForName(const std::string& name) const;
+  std::optional<std::string> nameForCode(const std::string& code) const;
+  // Precision, tick and lot for a contract code (kRulesForUnknownCode when no board maps it).
+  MarketRules marketRulesForCode(const std::string& code) const;
+
+  // Replaces the quote of q.code in 我的板块 and in the first board (rank
+  // order) that holds the code; reports the rows it replaced.
+  QuoteUpdateResult updateQuote(const Quote& q);
+
+  // Row of the first contract with the code in the named board.
+  std::optional<std::size_t> rowOf(const std::string& boardName, const std::string& code) const;
+  // Changes whenever boards or rows move (merge, remove); quote updates keep it.
+  std::uint64_t layoutVersion() const;
+
+  // Watchlist: the file's code order, and the weight the next addition gets.
+  void setWatchlistCodes(const std::vector<std::string>& codes);
+  std::vector<std::string> watchlistCodes() const;
+  std::int32_t watchlistCounter() const;
+  // Copies the first contract with the code (and its market) into 我的板块
+  // with the next watchlist weight; false when the code is unknown.
+  bool addToWatchlist(const std::string& code);
+  // Removes the first contract with the code from the named board and the
+  // code's map entry. The watchlist codes stay as loaded.
+  void removeFromBoard(const std::string& boardName, const std::string& code);
+
+  void upsertOrderState(const OrderStateEntry& entry) { m_orderStates.upsert(entry); }
+  std::optional<OrderStateEntry> findOrderStateByRef(const std::string& clientRef) const {
+    return m_orderStates.findByRef(clientRef);
+  }
+  std::optional<OrderStateEntry> findOrderStateById(const std::string& orderNumber) const {
+    return m_orderStates.findById(orderNumber);
+  }
+  void clearOrderStates() { m_orderStates.clear(); }
+  std::vector<OrderStateEntry> orderStates() const { return m_orderStates.entries(); }
+
+ private:
+  struct StoredBoard {
+    Board board;
+    int rank = 0;
+    std::unordered_map<std::string, std::size_t> rowByCode;  // first row with the code
+    std::unordered_map<std::string, std::size_t> rowByName;  // first row with the name
+
+    void sortAndIndex();
+  };
+
+  // Callers hold m_boardLock.
+  StoredBoard* findBoard(std::string_view name);
+  const StoredBoard* findBoard(std::string_view name) const;
+  const Contract* findContractLocked(const std::string& code) const;
+  const MarketInfo* findMarketInfoLocked(const std::string& code) const;
+  void mergeLocked(const Board& incoming);
+  void mergeIntoLocked(const Board& incoming);
+
+  mutable std::mutex m_boardLock;
+  std::vector<StoredBoard> m_boards;  // rank order
+  std::vector<std::string> m_watchlistCodes;
+  std::int32_t m_watchlistCounter = 0;
+  std::uint64_t m_layout = 0;
+
+  OrderStateCache m_orderStates;  // its own lock
+};
+
+}  // namespace velmora::market
