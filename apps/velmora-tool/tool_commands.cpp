@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "client/deploy/server_entry.h"
 #include "client/gateway/login_digest.h"
 #include "client/shell/app_config.h"
 #include "client/shell/encrypted_text_file.h"
@@ -19,7 +20,9 @@ constexpr const char* kUsage =
     "usage:\n"
     "  velmora-tool container encrypt --config PATH/Config.ini IN OUT   (IN/OUT may be -)\n"
     "  velmora-tool container decrypt --config PATH/Config.ini IN OUT\n"
-    "  velmora-tool digest USER PASSWORD\n";
+    "  velmora-tool digest USER PASSWORD\n"
+    "  velmora-tool serverlist --config PATH/Config.ini OUT \"name,label:host:port[:key]\" ...   (OUT may be -)\n"
+    "  velmora-tool serverlist show --config PATH/Config.ini IN\n";
 
 bool readAll(const std::string& path, std::istream& in, std::string& bytes) {
   if (path == "-") {
@@ -88,6 +91,53 @@ int digest(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return 0;
 }
 
+// serverlist --config PATH OUT ENTRY...   writes an installed server list
+// serverlist show --config PATH IN         prints one entry per line
+int serverList(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  bool show = args.size() >= 2 && args[1] == "show";
+  std::size_t at = show ? 2 : 1;
+  if (args.size() < at + 3 || args[at] != "--config" || (show && args.size() != at + 3)) {
+    err << kUsage;
+    return 2;
+  }
+  std::string problem;
+  auto key = shell::AppConfig(args[at + 1]).containerKey(&problem);
+  if (!key) {
+    err << "velmora-tool: " << problem << "\n";
+    return 1;
+  }
+  shell::EncryptedTextFile file(*key);
+  const std::string& path = args[at + 2];
+  if (show) {
+    std::string bytes;
+    std::string text;
+    if (!readAll(path, in, bytes) || !file.decode(bytes, text)) {
+      err << "velmora-tool: " << path << " is not a server list of this key\n";
+      return 1;
+    }
+    for (const auto& entry : deploy::parseInstalledList(text)) out << deploy::formatServerLine(entry) << "\n";
+    return 0;
+  }
+  std::vector<deploy::ServerEntry> entries;
+  for (std::size_t i = at + 3; i < args.size(); ++i) {
+    auto entry = deploy::parseValidServerLine(args[i], &problem);
+    if (!entry) {
+      err << "velmora-tool: " << problem << "\n";
+      return 1;
+    }
+    entries.push_back(std::move(*entry));
+  }
+  if (entries.empty()) {
+    err << "velmora-tool: a server list needs at least one server\n";
+    return 2;
+  }
+  if (!writeAll(path, out, file.encode(deploy::formatInstalledList(entries)))) {
+    err << "velmora-tool: cannot write " << path << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -97,6 +147,7 @@ int runTool(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
   if (args[0] == "container") return container(args, in, out, err);
   if (args[0] == "digest") return digest(args, out, err);
+  if (args[0] == "serverlist") return serverList(args, in, out, err);
   err << "velmora-tool: unknown command " << args[0] << "\n" << kUsage;
   return 2;
 }

@@ -14,7 +14,9 @@ QtDispatcher::~QtDispatcher() {
   for (auto& [id, timer] : m_timers) timer->stop();
 }
 
-bool QtDispatcher::isGuiThread() const { return QThread::currentThread() == m_context->thread(); }
+bool QtDispatcher::isGuiThread() const {
+  return QThread::currentThread() == m_context->thread();
+}
 
 void QtDispatcher::post(Task task) {
   QMetaObject::invokeMethod(m_context.get(), std::move(task), Qt::QueuedConnection);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "client/shell/install_paths.h"
+
+namespace velmora::app {
+
+// The program: prepares Qt and the paths of the installation, starts the
+// crash handler, runs the main window modally and ends when it closes.
+class CKavendoApp {
+ public:
+  int run(int argc, char** argv);
+  const shell::InstallPaths& paths() const { return m_paths; }
+
+ private:
+  shell::InstallPaths m_paths;
+};
+
+// Where the crash handler starts: first its process-wide part, then the
+// part for the calling (GUI) thread. Nothing is installed yet.
+void startCrashHandler(const shell::InstallPaths& paths);
+
+}  // namespace velmora::app

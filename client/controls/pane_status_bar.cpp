@@ -1,0 +1,63 @@
+#include "client/controls/pane_status_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "client/controls/theme.h"
+
+namespace velmora::ui {
+
+namespace {
+
+// Fixed widths of panes 1..; pane 0 stretches.
+constexpr int kPaneWidths[] = {0, 190, 190, 210, 150, 150};
+
+}  // namespace
+
+PaneStatusBar::PaneStatusBar(int paneCount, QWidget* parent) : QWidget(parent) {
+  setFixedHeight(kHeight);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(2);
+  for (int i = 0; i < paneCount; ++i) {
+    auto* pane = new QLabel(this);
+    pane->setObjectName(QStringLiteral("statusPane%1").arg(i));
+    pane->setFont(theme::songTi(9));
+    pane->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1,%2,%3); padding-left: 6px;"
+                                       " border-left: 1px solid rgb(%4,%5,%6); }")
+                            .arg(theme::kText.red())
+                            .arg(theme::kText.green())
+                            .arg(theme::kText.blue())
+                            .arg(theme::kGrid.red())
+                            .arg(theme::kGrid.green())
+                            .arg(theme::kGrid.blue()));
+    int width = i < static_cast<int>(std::size(kPaneWidths)) ? kPaneWidths[i] : 150;
+    if (i == 0) {
+      layout->addWidget(pane, 1);
+    } else {
+      pane->setFixedWidth(width);
+      layout->addWidget(pane);
+    }
+    m_panes.push_back(pane);
+  }
+}
+
+void PaneStatusBar::setPaneText(int pane, const QString& text) {
+  if (pane < 0 || pane >= paneCount()) return;
+  m_panes[static_cast<std::size_t>(pane)]->setText(text);
+}
+
+QString PaneStatusBar::paneText(int pane) const {
+  if (pane < 0 || pane >= paneCount()) return {};
+  return m_panes[static_cast<std::size_t>(pane)]->text();
+}
+
+void PaneStatusBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kCaption);
+  p.setPen(theme::kGrid);
+  p.drawLine(0, 0, width(), 0);
+}
+
+}  // namespace velmora::ui

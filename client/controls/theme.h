@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// The look every window of the client shares: dark, dense, quote-board
+// style. GUI thread.
+namespace velmora::ui::theme {
+
+inline const QColor kCaption{24, 26, 32};
+inline const QColor kCaptionText{226, 226, 226};
+inline const QColor kBorder{44, 47, 56};
+inline const QColor kClient{0, 0, 0};
+inline const QColor kPanel{14, 15, 19};
+inline const QColor kGrid{58, 58, 64};
+inline const QColor kText{232, 232, 232};
+inline const QColor kDimText{150, 150, 150};
+inline const QColor kAccent{255, 176, 32};
+inline const QColor kHover{52, 56, 68};
+inline const QColor kPressed{70, 76, 92};
+inline const QColor kCloseHover{196, 43, 28};
+inline const QColor kMenuBar{238, 238, 238};
+inline const QColor kRise{255, 64, 64};
+inline const QColor kFall{0, 204, 102};
+
+// The classic Chinese UI font. Installed as a substitute family so that
+// "宋体" resolves to a CJK font that exists here (WenQuanYi Zen Hei, Noto
+// Sans CJK ...).
+inline const QString kSongTi = QStringLiteral("宋体");
+
+// Maps "宋体" and "SimSun" to the first installed CJK family and sets the
+// application font. Idempotent.
+void installFonts();
+
+// "宋体" at `points`.
+QFont songTi(int points, bool bold = false);
+
+}  // namespace velmora::ui::theme

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QEventLoop>
+
+#include "client/controls/frame_window.h"
+#include "client/shell/i_main_view.h"
+
+namespace velmora::platform {
+class Hub;
+}
+namespace velmora::components {
+class ButtonBar;
+}
+
+namespace velmora::ui {
+
+class LightMenuBar;
+class PaneStatusBar;
+class CaptionButton;
+
+// The main window: our own frame, the menu bar, the button bar, the upper
+// (boards, charts) and lower (trading panel) areas and the status bar. A
+// thin view: every decision is made by its core (IMainViewEvents). GUI
+// thread, except showMessage.
+class MainWindow final : public FrameWindow, public shell::IMainView {
+  Q_OBJECT
+ public:
+  explicit MainWindow(platform::Hub& hub, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void setEvents(shell::IMainViewEvents* events) { m_events = events; }
+
+  // IMainView
+  void showMessage(const std::string& text) override;
+  void setWindowText(const std::string& text) override;
+  void createMenuBar() override;
+  void createButtonBar(std::span<const platform::Msg> messages) override;
+  void setButtonChecked(int index, bool checked) override;
+  std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string& userName, bool live) override;
+  void showLoginWindow(gateway::ILogin& login, const std::string& caption, std::function<void()> shown) override;
+  void buildFrame() override;
+  void createStatusBar(int paneCount) override;
+  void setStatusText(int pane, const std::string& text) override;
+  void showWindowMaximized() override;
+  int clientHeight() const override;
+  void layoutAreas(int split) override;
+  void setSystemCursor(int id) override;
+  bool askOkCancel(const std::string& text) override;
+  int runModal() override;
+  void endModal(int result) override;
+
+  LightMenuBar* menuBarWidget() const { return m_menuBar; }
+  components::ButtonBar* buttonBar() const { return m_buttonBar; }
+  PaneStatusBar* statusBar() const { return m_statusBar; }
+  QWidget* upperArea() const { return m_upper; }
+  QWidget* lowerArea() const { return m_lower; }
+  CaptionButton* captionTab(int index) const;
+  int split() const { return m_split; }
+  bool isInModalLoop() const { return m_loop != nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void windowMinimized() override;
+
+ private:
+  void layoutChildren();
+  QWidget* boxParent();
+
+  platform::Hub& m_hub;
+  shell::IMainViewEvents* m_events = nullptr;
+  LightMenuBar* m_menuBar = nullptr;
+  components::ButtonBar* m_buttonBar = nullptr;
+  PaneStatusBar* m_statusBar = nullptr;
+  QWidget* m_upper = nullptr;
+  QWidget* m_lower = nullptr;
+  CaptionButton* m_tabs[2] = {nullptr, nullptr};
+  int m_split = 100;
+  QEventLoop* m_loop = nullptr;
+};
+
+// A system cursor by its classic identifier; the arrow for unknown ones.
+Qt::CursorShape cursorShapeForSystemId(int id);
+
+}  // namespace velmora::ui

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Lays out an install tree from a build folder:
+#   ROOT/bin     velmora, Config.ini, ServerList_real.ini, ServerList_analog.ini
+#   ROOT/test    pingwell (its arranged lists appear here)
+#   ROOT/usr  ROOT/data  ROOT/update
+# Config.ini is made once per tree, with a random container key and service
+# passphrase, and kept afterwards (the user's trading mode lives in it). The
+# server lists are written again on every run, encrypted with that key, and
+# point at the local sandbox's login gateway.
+# Usage: scripts/make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]
+set -euo pipefail
+build="${1:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]}"
+root="${2:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]}"
+port="${3:-17000}"
+
+tool="$build/apps/velmora-tool/velmora-tool"
+for program in "$build/apps/velmora/velmora" "$build/apps/pingwell/pingwell" "$tool"; do
+  if [ ! -x "$program" ]; then
+    echo "make_install_tree: $program is not built" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$root/bin" "$root/test" "$root/usr" "$root/data" "$root/update"
+# Copies, not links: the client finds its folders from its own real path.
+install -m 755 "$build/apps/velmora/velmora" "$root/bin/velmora"
+install -m 755 "$build/apps/pingwell/pingwell" "$root/test/pingwell"
+for optional in horavel velmora-update; do
+  if [ -x "$build/apps/$optional/$optional" ]; then
+    target="$root/bin"
+    [ "$optional" = velmora-update ] && target="$root/update"
+    install -m 755 "$build/apps/$optional/$optional" "$target/$optional"
+  fi
+done
+
+config="$root/bin/Config.ini"
+if [ ! -f "$config" ]; then
+  key="$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')"
+  passphrase="$(head -c 256 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 12)"
+  umask 077
+  cat > "$config" <<CONFIG
+[trade]
+market=analog
+[testnet]
+true_needtest=1
+analog_needtest=1
+[Update]
+UpdateListUrl=
+[system]
+AMarketListUrl=http://127.0.0.1:17080/services/sharesListAll
+AmarketRealtimeUrl=http://127.0.0.1:17080/services/sharesTimely
+AmarketHistoryUrl=http://127.0.0.1:17080/services/sharesKData
+CalendarServiceUrl=http://127.0.0.1:17080
+KLineSoapUrlReal=http://127.0.0.1:17081/server.cgi
+KLineSoapUrlAnalog=http://127.0.0.1:17081/server.cgi
+TimeServiceUrl=http://127.0.0.1:17081/time.wsdl
+StatisticsHost=127.0.0.1:17080
+[login]
+QuoteOnlyServer=127.0.0.1:${port}:QX27PLWNTA4K
+[security]
+ContainerKey=${key}
+ServicePassphrase=${passphrase}
+ServiceTokenType=velmora
+CONFIG
+fi
+
+"$tool" serverlist --config "$config" "$root/bin/ServerList_real.ini" \
+  "sandbox-real-1,本地沙盒 实盘一:127.0.0.1:${port}" "sandbox-real-2,本地沙盒 实盘二:localhost:${port}"
+"$tool" serverlist --config "$config" "$root/bin/ServerList_analog.ini" \
+  "sandbox-analog-1,本地沙盒 模拟一:127.0.0.1:${port}" "sandbox-analog-2,本地沙盒 模拟二:localhost:${port}"
