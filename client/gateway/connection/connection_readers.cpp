@@ -1,0 +1,197 @@
+#include "client/gateway/connection/connection_readers.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "client/gateway/decoders/client_list_decoder.h"
+#include "client/gateway/decoders/customer_order_decoder.h"
+#include "client/gateway/decoders/depth_decoder.h"
+#include "client/gateway/decoders/market_decoder.h"
+#include "client/gateway/decoders/query_decoder.h"
+#include "client/gateway/decoders/trade_decoder.h"
+
+namespace velmora::gateway {
+
+namespace {
+
+// The connection of a route, as the manager holds it.
+std::shared_ptr<ManagedConnection> tradeRouteConnection(const ConnectionManager& m) {
+  if (m.connection(kTypeProxyQuery, kRoleNameProxyQuery)) return m.connection(kTypeProxyTrade, kRoleNameProxyTrade);
+  if (auto proxyTrade = m.connection(kTypeProxyTrade, kRoleNameProxyTrade)) return proxyTrade;
+  return m.connection(kTypeTrade, kRoleNameTrade);
+}
+
+std::shared_ptr<ManagedConnection> thirdConnectionOf(const ConnectionManager& m) {
+  if (m.connection(kTypeProxyQuery, kRoleNameProxyQuery) || m.connection(kTypeProxyTrade, kRoleNameProxyTrade)) {
+    return m.connection(kTypeTrade, kRoleNameTrade);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+struct ConnectionReaders::Reader {
+  std::function<void(Reader&)> cycle;
+  platform::StopEvent stop;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool nextCycleAtOnce = false;
+  std::thread thread;
+};
+
+class ConnectionReaders::Effects final : public DecoderEffectsBase {
+ public:
+  Effects(ConnectionReaders& owner)
+      : DecoderEffectsBase(owner.m_context.states, owner.m_context.desk, &owner.m_pollFlags), m_owner(owner) {}
+
+  std::vector<StatusRole> stopForForcedLogout() override {
+    const auto& m = m_owner.m_context.manager;
+    std::vector<StatusRole> stopped;
+    auto stopRole = [&](const std::shared_ptr<ManagedConnection>& c, StatusRole role) {
+      if (!c) return;
+      c->stop();
+      stopped.push_back(role);
+    };
+    stopRole(tradeRouteConnection(m), kRoleTrade);
+    stopRole(m.connection(kTypeQuery, kRoleNameQuery), kRoleQuery);
+    stopRole(thirdConnectionOf(m), kRoleProxyTrade);
+    return stopped;
+  }
+
+  void startStartupPoll() override {
+    if (m_owner.m_poll) m_owner.m_poll->start();
+  }
+
+ private:
+  ConnectionReaders& m_owner;
+};
+
+ConnectionReaders::ConnectionReaders(Context context) : m_context(std::move(context)) {
+  m_effects = std::make_unique<Effects>(*this);
+  m_outlet = std::make_unique<DecoderOutlet>(m_context.hub, m_context.slots, *m_effects);
+}
+
+ConnectionReaders::~ConnectionReaders() {
+  for (auto& r : m_readers) r->stop.set();
+  if (m_poll) m_poll->stop();
+  for (auto& r : m_readers) {
+    if (r->thread.joinable()) r->thread.join();
+  }
+}
+
+void ConnectionReaders::launch(std::function<void(Reader&)> cycle) {
+  auto reader = std::make_unique<Reader>();
+  reader->cycle = std::move(cycle);
+  Reader* r = reader.get();
+  const auto pause = m_context.timings.readerCycle;
+  r->thread = std::thread([r, pause] {
+    while (!r->stop.isSet()) {
+      r->nextCycleAtOnce = false;
+      r->cycle(*r);
+      if (!r->nextCycleAtOnce && r->stop.waitFor(pause)) break;
+    }
+    std::lock_guard lock(r->mutex);
+    r->done = true;
+    r->ended.notify_all();
+  });
+  m_readers.push_back(std::move(reader));
+}
+
+void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
+  auto& c = m_context;
+
+  // 1. Market data: quotes and contract lists.
+  int connectionId = 0;
+  for (const auto& record : profile.servers(kTypeMarketData)) {
+    auto connection = c.manager.connection(kTypeMarketData, record.role());
+    if (!connection) continue;
+    auto decoder = std::make_shared<MarketDecoder>(++connectionId);
+    launch([this, connection, decoder](Reader&) {
+      if (!connection->isConnected() && !decoder->stale()) m_outlet->apply(decoder->connectionDown());
+      auto queue = connection->network()->takeQueue();
+      std::vector<StampedText> texts;
+      texts.reserve(queue.size());
+      for (const auto& m : queue) texts.push_back({m.stamp, m.text});
+      m_outlet->apply(decoder->decodeCycle(texts));
+    });
+  }
+
+  // 2. Depth: every message goes to the book, one 11056 per cycle.
+  for (const auto& record : profile.servers(kTypeDepth)) {
+    auto connection = c.manager.connection(kTypeDepth, record.role());
+    if (!connection) continue;
+    auto decoder = std::make_shared<DepthDecoder>();
+    launch([this, connection, decoder](Reader& reader) {
+      auto queue = connection->network()->takeQueue();
+      if (!connection->isConnected()) decoder->reset();
+      if (queue.empty()) return;
+      std::vector<std::string_view> texts;
+      texts.reserve(queue.size());
+      for (const auto& m : queue) texts.emplace_back(m.text);
+      m_outlet->apply(decoder->decodeCycle(texts));
+      reader.nextCycleAtOnce = true;
+    });
+  }
+
+  if (quoteOnly) return;
+
+  // Trade, customer-order, query and client-list readers share one loop.
+  auto textReader = [this](std::shared_ptr<ManagedConnection> connection, std::atomic<int>& state, int role,
+                           bool reportsLoss, std::function<DecoderSteps(std::string_view, int)> decode) {
+    launch([this, connection, &state, role, reportsLoss, decode](Reader&) {
+      if (connection->isConnected()) {
+        for (const auto& m : connection->network()->takeQueue()) m_outlet->apply(decode(m.text, state.load()));
+      } else if (state == kLoggedIn) {
+        state = kLost;
+        if (reportsLoss) m_context.hub.send(platform::Msg::ConnectionState, role, kLost);
+      }
+    });
+  };
+
+  for (std::size_t i = 0; i < profile.servers(kTypeTrade).size(); ++i) {
+    if (auto connection = tradeRouteConnection(c.manager)) {
+      textReader(connection, c.states.trade, kRoleTrade, true, decodeTradeMessage);
+    }
+  }
+  for (std::size_t i = 0; i < profile.servers(kTypeQuery).size(); ++i) {
+    auto connection = c.manager.connection(kTypeQuery, kRoleNameQuery);
+    if (!connection) continue;
+    if (!m_poll) {
+      m_poll = std::make_unique<StartupPoll>(
+          StartupPoll::Context{c.manager, c.slots, c.desk, c.states, m_pollFlags, c.timings, c.prepareOrderTables});
+    }
+    textReader(connection, c.states.query, kRoleQuery, true, decodeQueryMessage);
+  }
+  if (auto third = thirdConnectionOf(c.manager)) {
+    textReader(third, c.states.proxyTrade, kRoleProxyTrade, true, decodeCustomerOrderMessage);
+  }
+  for (std::size_t i = 0; i < profile.servers(kTypeProxyQuery).size(); ++i) {
+    auto connection = c.manager.connection(kTypeProxyQuery, kRoleNameProxyQuery);
+    if (!connection) continue;
+    textReader(connection, c.states.proxyQuery, kRoleProxyQuery, false,
+               [](std::string_view text, int) { return decodeClientListMessage(text); });
+  }
+}
+
+bool ConnectionReaders::stop(std::chrono::milliseconds bound) {
+  for (auto& r : m_readers) r->stop.set();
+  if (m_poll) m_poll->requestStop();
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  bool all = true;
+  for (auto& r : m_readers) {
+    std::unique_lock lock(r->mutex);
+    if (!r->ended.wait_until(lock, deadline, [&] { return r->done; })) all = false;
+  }
+  if (all) {
+    for (auto& r : m_readers) {
+      if (r->thread.joinable()) r->thread.join();
+    }
+    if (m_poll) m_poll->stop();
+  }
+  return all;
+}
+
+}  // namespace velmora::gateway
