@@ -5,47 +5,63 @@
 
 namespace velmora::market {
 
+ContractStore::StoredContract& ContractStore::StoredContract::operator=(const Contract& c) {
+  code = c.code;
+  name = c.name;
+  sortWeight = c.sortWeight;
+  extra = c.extra;
+  quote.assign(c.quote);
+  return *this;
+}
+
 void ContractStore::StoredBoard::sortAndIndex() {
-  auto heavierFirst = [](const Contract& a, const Contract& b) { return a.sortWeight > b.sortWeight; };
-  if (!std::is_sorted(board.contracts.begin(), board.contracts.end(), heavierFirst)) {
-    std::stable_sort(board.contracts.begin(), board.contracts.end(), heavierFirst);
+  auto heavierFirst = [](const StoredContract& a, const StoredContract& b) { return a.sortWeight > b.sortWeight; };
+  if (!std::is_sorted(contracts.begin(), contracts.end(), heavierFirst)) {
+    std::stable_sort(contracts.begin(), contracts.end(), heavierFirst);
   }
   rowByCode.clear();
   rowByName.clear();
-  rowByCode.reserve(board.contracts.size());
-  rowByName.reserve(board.contracts.size());
-  for (std::size_t row = 0; row < board.contracts.size(); ++row) {
-    rowByCode.emplace(board.contracts[row].code, row);
-    rowByName.emplace(board.contracts[row].name, row);
+  rowByCode.reserve(contracts.size());
+  rowByName.reserve(contracts.size());
+  for (std::size_t row = 0; row < contracts.size(); ++row) {
+    rowByCode.emplace(contracts[row].code, row);
+    rowByName.emplace(contracts[row].name, row);
   }
+}
+
+Board ContractStore::StoredBoard::unpack() const {
+  Board board{name, map, {}};
+  board.contracts.reserve(contracts.size());
+  for (const auto& c : contracts) board.contracts.push_back(c.unpack());
+  return board;
 }
 
 ContractStore::StoredBoard* ContractStore::findBoard(std::string_view name) {
   for (auto& b : m_boards) {
-    if (b.board.name == name) return &b;
+    if (b.name == name) return &b;
   }
   return nullptr;
 }
 
 const ContractStore::StoredBoard* ContractStore::findBoard(std::string_view name) const {
   for (const auto& b : m_boards) {
-    if (b.board.name == name) return &b;
+    if (b.name == name) return &b;
   }
   return nullptr;
 }
 
-const Contract* ContractStore::findContractLocked(const std::string& code) const {
+const ContractStore::StoredContract* ContractStore::findContractLocked(const std::string& code) const {
   for (const auto& b : m_boards) {
     auto it = b.rowByCode.find(code);
-    if (it != b.rowByCode.end()) return &b.board.contracts[it->second];
+    if (it != b.rowByCode.end()) return &b.contracts[it->second];
   }
   return nullptr;
 }
 
 const MarketInfo* ContractStore::findMarketInfoLocked(const std::string& code) const {
   for (const auto& b : m_boards) {
-    auto it = b.board.map.find(code);
-    if (it != b.board.map.end()) return &it->second;
+    auto it = b.map.find(code);
+    if (it != b.map.end()) return &it->second;
   }
   return nullptr;
 }
@@ -53,21 +69,23 @@ const MarketInfo* ContractStore::findMarketInfoLocked(const std::string& code) c
 void ContractStore::mergeIntoLocked(const Board& incoming) {
   StoredBoard* target = findBoard(incoming.name);
   if (target == nullptr) {
-    StoredBoard added{incoming, boardRank(incoming.name), {}, {}};
+    StoredBoard added{incoming.name, incoming.map, {}, boardRank(incoming.name), {}, {}};
+    added.contracts.reserve(incoming.contracts.size());
+    for (const Contract& c : incoming.contracts) added.contracts.emplace_back(c);
     added.sortAndIndex();
     m_boards.push_back(std::move(added));
     std::stable_sort(m_boards.begin(), m_boards.end(),
                      [](const StoredBoard& a, const StoredBoard& b) { return a.rank < b.rank; });
     return;
   }
-  for (const auto& [code, info] : incoming.map) target->board.map[code] = info;
-  auto& contracts = target->board.contracts;
+  for (const auto& [code, info] : incoming.map) target->map[code] = info;
+  auto& contracts = target->contracts;
   for (const Contract& c : incoming.contracts) {
     auto it = target->rowByCode.find(c.code);
     if (it != target->rowByCode.end()) {
       contracts[it->second] = c;
     } else {
-      contracts.push_back(c);
+      contracts.emplace_back(c);
       target->rowByCode.emplace(c.code, contracts.size() - 1);
     }
   }
@@ -108,7 +126,7 @@ std::vector<Board> ContractStore::snapshotBoards() const {
   std::lock_guard lock(m_boardLock);
   std::vector<Board> boards;
   boards.reserve(m_boards.size());
-  for (const auto& b : m_boards) boards.push_back(b.board);
+  for (const auto& b : m_boards) boards.push_back(b.unpack());
   return boards;
 }
 
@@ -116,7 +134,7 @@ std::optional<Board> ContractStore::copyBoard(const std::string& boardName) cons
   std::lock_guard lock(m_boardLock);
   const StoredBoard* b = findBoard(boardName);
   if (b == nullptr) return std::nullopt;
-  return b->board;
+  return b->unpack();
 }
 
 bool ContractStore::boardContains(const std::string& boardName, const std::string& code) const {
@@ -127,9 +145,9 @@ bool ContractStore::boardContains(const std::string& boardName, const std::strin
 
 std::optional<Contract> ContractStore::findContract(const std::string& code) const {
   std::lock_guard lock(m_boardLock);
-  const Contract* c = findContractLocked(code);
+  const StoredContract* c = findContractLocked(code);
   if (c == nullptr) return std::nullopt;
-  return *c;
+  return c->unpack();
 }
 
 std::optional<MarketInfo> ContractStore::findMarketInfo(const std::string& code) const {
@@ -143,14 +161,14 @@ std::optional<std::string> ContractStore::codeForName(const std::string& name) c
   std::lock_guard lock(m_boardLock);
   for (const auto& b : m_boards) {
     auto it = b.rowByName.find(name);
-    if (it != b.rowByName.end()) return b.board.contracts[it->second].code;
+    if (it != b.rowByName.end()) return b.contracts[it->second].code;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ContractStore::nameForCode(const std::string& code) const {
   std::lock_guard lock(m_boardLock);
-  const Contract* c = findContractLocked(code);
+  const StoredContract* c = findContractLocked(code);
   if (c == nullptr) return std::nullopt;
   return c->name;
 }
@@ -169,13 +187,13 @@ QuoteUpdateResult ContractStore::updateQuote(const Quote& q) {
     StoredBoard& b = m_boards[boardIndex];
     auto it = b.rowByCode.find(q.code);
     if (it == b.rowByCode.end()) return false;
-    b.board.contracts[it->second].quote = q;
+    b.contracts[it->second].quote.assign(q);
     BoardRow row{boardIndex, it->second};
     if (result.count == 0 || result.rows[0] != row) result.rows[result.count++] = row;
     return true;
   };
   for (std::size_t i = 0; i < m_boards.size(); ++i) {
-    if (m_boards[i].board.name == kWatchlistBoard) {
+    if (m_boards[i].name == kWatchlistBoard) {
       replace(i);
       break;
     }
@@ -220,12 +238,12 @@ std::int32_t ContractStore::watchlistCounter() const {
 bool ContractStore::addToWatchlist(const std::string& code) {
   std::lock_guard lock(m_boardLock);
   const MarketInfo* info = findMarketInfoLocked(code);
-  const Contract* found = findContractLocked(code);
+  const StoredContract* found = findContractLocked(code);
   if (info == nullptr || found == nullptr) return false;
   Board watch;
   watch.name = kWatchlistBoard;
   watch.map[code] = *info;
-  watch.contracts.push_back(*found);
+  watch.contracts.push_back(found->unpack());
   watch.contracts.back().sortWeight = m_watchlistCounter;
   if (m_watchlistCounter > std::numeric_limits<std::int32_t>::min()) --m_watchlistCounter;
   mergeLocked(watch);
@@ -238,9 +256,8 @@ void ContractStore::removeFromBoard(const std::string& boardName, const std::str
   if (b == nullptr) return;
   ++m_layout;
   auto it = b->rowByCode.find(code);
-  if (it != b->rowByCode.end())
-    b->board.contracts.erase(b->board.contracts.begin() + static_cast<std::ptrdiff_t>(it->second));
-  b->board.map.erase(code);
+  if (it != b->rowByCode.end()) b->contracts.erase(b->contracts.begin() + static_cast<std::ptrdiff_t>(it->second));
+  b->map.erase(code);
   b->sortAndIndex();
 }
 

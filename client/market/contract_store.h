@@ -13,6 +13,7 @@
 #include "client/market/board.h"
 #include "client/market/market_info.h"
 #include "client/market/order_state_cache.h"
+#include "client/market/packed_quote.h"
 #include "client/market/quote.h"
 
 namespace velmora::market {
@@ -108,19 +109,36 @@ class ContractStore {
   std::vector<OrderStateEntry> orderStates() const { return m_orderStates.entries(); }
 
  private:
+  // A contract as stored: its quote packed into one block.
+  struct StoredContract {
+    std::string code;
+    std::string name;
+    std::int32_t sortWeight = 0;
+    std::string extra;
+    PackedQuote quote;
+
+    explicit StoredContract(const Contract& c)
+        : code(c.code), name(c.name), sortWeight(c.sortWeight), extra(c.extra), quote(c.quote) {}
+    StoredContract& operator=(const Contract& c);
+    Contract unpack() const { return Contract{code, name, sortWeight, extra, quote.unpack()}; }
+  };
+
   struct StoredBoard {
-    Board board;
+    std::string name;
+    std::unordered_map<std::string, MarketInfo> map;
+    std::vector<StoredContract> contracts;
     int rank = 0;
     std::unordered_map<std::string, std::size_t> rowByCode;  // first row with the code
     std::unordered_map<std::string, std::size_t> rowByName;  // first row with the name
 
     void sortAndIndex();
+    Board unpack() const;
   };
 
   // Callers hold m_boardLock.
   StoredBoard* findBoard(std::string_view name);
   const StoredBoard* findBoard(std::string_view name) const;
-  const Contract* findContractLocked(const std::string& code) const;
+  const StoredContract* findContractLocked(const std::string& code) const;
   const MarketInfo* findMarketInfoLocked(const std::string& code) const;
   void mergeLocked(const Board& incoming);
   void mergeIntoLocked(const Board& incoming);

@@ -138,21 +138,28 @@ const market::Quote* MarketDecoder::quote(std::string_view code) const {
   return it == m_index.end() ? nullptr : &m_contracts[it->second].quote;
 }
 
-market::QuoteMessage MarketDecoder::messageFor(const Listed& listed) const {
-  return market::QuoteMessage{m_stale ? 1 : 0, m_connectionId, listed.quote, {}};
+// Built in place in the step list: a quote message is large, and moving it
+// costs as much as copying its forty texts.
+market::QuoteMessage& MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed) const {
+  auto& delivery = std::get<Delivery>(steps.emplace_back(std::in_place_type<Delivery>));
+  delivery.message = Msg::Quote;
+  auto& message = delivery.payload.emplace<market::QuoteMessage>();
+  message.stale = m_stale ? 1 : 0;
+  message.connectionId = m_connectionId;
+  message.latest = listed.quote;
+  return message;
 }
 
 DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
   DecoderSteps steps;
   for (const StampedText& m : messages) decodeMessage(m.stamp, m.text, steps);
+  steps.reserve(steps.size() + m_changed.size());
   for (std::size_t index : m_changed) {
     Listed& listed = m_contracts[index];
     listed.queued = false;
     if (listed.quote.pending != 0) {
-      market::QuoteMessage message = messageFor(listed);
-      message.ticks = std::move(listed.ticks);
+      appendQuoteMessage(steps, listed).ticks = std::move(listed.ticks);
       listed.quote.pending = 0;
-      steps.push_back(deliver(Msg::Quote, std::move(message)));
     }
     listed.ticks.clear();
   }
@@ -164,9 +171,10 @@ DecoderSteps MarketDecoder::connectionDown() {
   DecoderSteps steps;
   if (m_stale) return steps;
   m_stale = true;
+  steps.reserve(m_contracts.size());
   for (Listed& listed : m_contracts) {
     listed.ticks.clear();
-    steps.push_back(deliver(Msg::Quote, messageFor(listed)));
+    appendQuoteMessage(steps, listed);
   }
   return steps;
 }

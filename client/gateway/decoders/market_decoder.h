@@ -62,7 +62,7 @@ class MarketDecoder {
   void decodeMessage(std::string_view stamp, std::string_view text, DecoderSteps& steps);
   void contractList(std::string_view text, DecoderSteps& steps);
   void push(std::string_view stamp, std::string_view piece);
-  market::QuoteMessage messageFor(const Listed& listed) const;
+  market::QuoteMessage& appendQuoteMessage(DecoderSteps& steps, const Listed& listed) const;
 
   std::int32_t m_connectionId;
   bool m_stale = false;
