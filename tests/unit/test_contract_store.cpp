@@ -278,3 +278,25 @@ TEST_F(ContractStoreBoards, ReadersOnOtherThreadsSeeWholeContracts) {
   for (auto& t : readers) t.join();
   EXPECT_EQ(torn, 0);
 }
+
+TEST_F(ContractStoreBoards, StoredQuotesComeBackWholeWhateverTheirSizes) {
+  store.mergeBoard(board("原油", "CL", {{"CLM6", 1}}));
+  Quote full;
+  int n = 0;
+  for (std::string* text :
+       {&full.stamp, &full.code, &full.name, &full.last, &full.bidVolume, &full.bidPrice, &full.askVolume,
+        &full.askPrice, &full.volume, &full.currentHand, &full.high, &full.low, &full.open, &full.prevClose,
+        &full.change, &full.changePercent, &full.startTime, &full.stopTime}) {
+    *text = "t" + std::to_string(n++);
+  }
+  for (auto& level : full.levels) level = std::string(static_cast<std::size_t>(n++), 'x');  // up to 37 bytes
+  full.code = "CLM6";
+  full.pending = 1;
+  full.changeFlags = 3;
+  store.updateQuote(full);
+  EXPECT_EQ(store.findContract("CLM6")->quote, full);
+  Quote small = quote("CLM6", "1");  // shorter texts into the same room
+  store.updateQuote(small);
+  EXPECT_EQ(store.findContract("CLM6")->quote, small);
+  EXPECT_EQ(store.snapshotBoards()[0].contracts[0].quote, small);
+}

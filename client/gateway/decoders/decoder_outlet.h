@@ -13,7 +13,8 @@ namespace velmora::gateway {
 // uses the slot's value at the moment it is sent; a slot holding 0 has no
 // receiver and the delivery is dropped. A forced logout sets each stopped
 // connection's state to 2, then sends 11102 (role, 2) for each in order.
-// The hub, slots and effects are not owned and must outlive the outlet.
+// The outlet keeps no state of its own: readers on several threads may share
+// one. The hub, slots and effects are not owned and must outlive it.
 class DecoderOutlet {
  public:
   DecoderOutlet(platform::Hub& hub, const desk::ReplySlots& slots, IDecoderEffects& effects)
