@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build="build/dev"
-root="build/install-tree"
+build="${VELMORA_BUILD_DIR:-build/dev}"
+root="${VELMORA_INSTALL_TREE:-build/install-tree}"
 port=17000
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -1,6 +1,12 @@
 #include "apps/velmora/kavendo_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "apps/velmora/login_binding.h"
 #include "client/controls/theme.h"
@@ -11,6 +17,48 @@
 #include "platform/qt/qt_dispatcher.h"
 
 namespace velmora::app {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  char byte = 1;
+  [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the program the way a confirmed close does, so that
+// the shutdown sequence runs (the terminal's Ctrl-C under ./run).
+class TerminationSignals {
+ public:
+  explicit TerminationSignals(ui::MainWindow& window) {
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [&window] {
+      char buffer[16];
+      while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+      }
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+      }
+      window.endModal(0);
+    });
+  }
+  ~TerminationSignals() {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+  }
+
+ private:
+  std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+}  // namespace
 
 void startCrashHandler(const shell::InstallPaths&) {
   // The crash dump writer plugs in here.
@@ -32,6 +80,7 @@ int CKavendoApp::run(int argc, char** argv) {
   platform::Hub hub(dispatcher);
   gateway::ConnectionStates states;
   ui::MainWindow window(hub);
+  TerminationSignals termination(window);
   {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
     window.setEvents(&dialog);

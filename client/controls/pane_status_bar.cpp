@@ -24,14 +24,10 @@ PaneStatusBar::PaneStatusBar(int paneCount, QWidget* parent) : QWidget(parent) {
     auto* pane = new QLabel(this);
     pane->setObjectName(QStringLiteral("statusPane%1").arg(i));
     pane->setFont(theme::songTi(9));
-    pane->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1,%2,%3); padding-left: 6px;"
-                                       " border-left: 1px solid rgb(%4,%5,%6); }")
+    pane->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1,%2,%3); padding-left: 6px; }")
                             .arg(theme::kText.red())
                             .arg(theme::kText.green())
-                            .arg(theme::kText.blue())
-                            .arg(theme::kGrid.red())
-                            .arg(theme::kGrid.green())
-                            .arg(theme::kGrid.blue()));
+                            .arg(theme::kText.blue()));
     int width = i < static_cast<int>(std::size(kPaneWidths)) ? kPaneWidths[i] : 150;
     if (i == 0) {
       layout->addWidget(pane, 1);
@@ -58,6 +54,14 @@ void PaneStatusBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::kCaption);
   p.setPen(theme::kGrid);
   p.drawLine(0, 0, width(), 0);
+  // A sunken line before every pane but the first.
+  for (std::size_t i = 1; i < m_panes.size(); ++i) {
+    int x = m_panes[i]->x() - 2;
+    p.setPen(QColor(8, 8, 10));
+    p.drawLine(x, 4, x, height() - 5);
+    p.setPen(theme::kGrid.lighter(140));
+    p.drawLine(x + 1, 4, x + 1, height() - 5);
+  }
 }
 
 }  // namespace velmora::ui

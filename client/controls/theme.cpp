@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 
 namespace velmora::ui::theme {
@@ -23,6 +25,29 @@ void installFonts() {
     QFont::insertSubstitutions(QStringLiteral("SimSun"), substitutes);
   }
   QApplication::setFont(songTi(9));
+  QApplication::setWindowIcon(appIcon());
+}
+
+QIcon appIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(size * 3 / 4);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kCaption);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 QFont songTi(int points, bool bold) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 // The look every window of the client shares: dark, dense, quote-board
@@ -32,6 +33,9 @@ inline const QString kSongTi = QStringLiteral("宋体");
 // Maps "宋体" and "SimSun" to the first installed CJK family and sets the
 // application font. Idempotent.
 void installFonts();
+
+// The program's mark: a rounded amber square with a "V".
+QIcon appIcon();
 
 // "宋体" at `points`.
 QFont songTi(int points, bool bold = false);

@@ -1,0 +1,123 @@
+// The login window, the server lists, the speed test and the login thread
+// together against the sandbox's login gateway.
+#include <gtest/gtest.h>
+
+#if __has_include("sandbox/sandbox.h")
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <sstream>
+
+#include "client/deploy/server_entry.h"
+#include "client/deploy/speed_test.h"
+#include "client/gateway/login_process.h"
+#include "client/gateway/login_thread.h"
+#include "client/shell/encrypted_text_file.h"
+#include "client/shell/kavendo_dlg.h"
+#include "client/shell/usr_config.h"
+#include "client/ui/main_window.h"
+#include "components/login/login_dialog.h"
+#include "platform/hub.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "sandbox/sandbox.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_support.h"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+components::LoginDialog* visibleLoginDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<components::LoginDialog*>(w); d && d->isVisible()) return d;
+  }
+  return nullptr;
+}
+
+TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
+  sandbox::Options options;
+  options.gatewayPort = 0;
+  options.adminPort = 0;
+  options.basePort = 0;
+  options.simIntervalMs = 0;
+  sandbox::Sandbox brokerage;
+  std::string error;
+  ASSERT_TRUE(brokerage.start(options, &error)) << error;
+  int gateway = brokerage.ports().gateway;
+
+  velmora::testing::TempDir dir;
+  for (const char* d : {"bin", "test", "usr"}) std::filesystem::create_directories(dir.path() + "/" + d);
+  dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex + "\n");
+  shell::EncryptedTextFile container(*platform::crypto::parseKeyHex(velmora::testing::kTestKeyHex));
+  container.writeEncryptedText(
+      dir.file("bin/ServerList_analog.ini"),
+      deploy::formatInstalledList({{"sb", "本地沙盒", "127.0.0.1:" + std::to_string(gateway)}}));
+
+  platform::QtDispatcher dispatcher;
+  platform::Hub hub(dispatcher);
+  gateway::ConnectionStates states;
+  ui::MainWindow window(hub);
+  // The speed-test program, run in this process.
+  auto pingwell = [](const std::string&, const std::string& argument) {
+    std::ostringstream err;
+    deploy::runSpeedTest(argument, err);
+  };
+  auto paths = shell::InstallPaths::fromRoot(dir.path());
+  shell::CKavendoDlg dlg(shell::CKavendoDlg::Deps{hub, window, paths, states, {}, pingwell});
+  window.setEvents(&dlg);
+  dlg.loginContext().timing.successDelay = 10ms;
+  gateway::CLoginProcess process(10ms);
+  gateway::LoginThread loginThread(dlg.loginContext(), process);
+  dlg.hooks().login = loginThread.handler();
+
+  // The user: waits for the list, tries a wrong password, then the right one.
+  int step = 0;
+  QStringList statuses;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    components::LoginDialog* d = visibleLoginDialog();
+    if (d == nullptr) return;
+    auto* servers = d->findChild<QComboBox*>("serverCombo");
+    auto* login = d->findChild<QPushButton*>("loginButton");
+    auto* password = d->findChild<QLineEdit*>("passwordEdit");
+    QString status = d->findChild<QLabel*>("statusLabel")->text();
+    if (statuses.isEmpty() || statuses.back() != status) statuses << status;
+    if (step == 0 && servers->count() == 1 && login->isEnabled()) {
+      d->findChild<QLineEdit*>("userEdit")->setText("demo");
+      password->setText("wrong");
+      QTest::mouseClick(login, Qt::LeftButton);
+      step = 1;
+    } else if (step == 1 && status == QStringLiteral("用户名或密码错误！") && login->isEnabled()) {
+      password->setText("demo123");
+      QTest::mouseClick(login, Qt::LeftButton);
+      step = 2;
+    }
+  });
+  user.start(10);
+  QTimer::singleShot(30000, [] {
+    if (auto* d = visibleLoginDialog()) d->reject();  // never hang the suite
+  });
+
+  dlg.initBeforeLogin();
+  bool loggedIn = dlg.runLogin();
+  user.stop();
+  loginThread.join();
+
+  EXPECT_TRUE(loggedIn) << statuses.join(" | ").toStdString();
+  EXPECT_EQ(step, 2);
+  EXPECT_TRUE(statuses.contains(QStringLiteral("用户名或密码错误！")));
+  EXPECT_EQ(statuses.back(), QStringLiteral("登录成功!"));
+  auto usr = shell::UsrConfig::load(container, paths.usrDir + shell::kUsrConfigFileName);
+  EXPECT_EQ(usr.userName, "demo");
+  EXPECT_EQ(usr.serveListIndexAnalog, 0);
+  window.setEvents(nullptr);
+}
+
+}  // namespace
+
+#endif
