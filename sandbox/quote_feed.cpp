@@ -1,0 +1,86 @@
+// Market data and depth: the welcome after a re-login (contract list, then a
+// full quote), and the pushes of every step of the simulated market.
+#include <chrono>
+
+#include "sandbox/brokerage.h"
+
+namespace velmora::sandbox {
+
+namespace {
+
+// The first full quote follows the contract list after a pause, so that a
+// client reading "#@"-ended pushes gets the list in a read of its own.
+constexpr auto kWelcomePause = std::chrono::milliseconds(50);
+// Every this many steps the pushes carry open, previous close and session times again.
+constexpr std::uint64_t kFullQuoteEvery = 50;
+
+std::string marketQuotes(const Market& market, const std::string& marketCode, bool full) {
+  std::string text;
+  for (const auto* c : contractsOf(marketCode)) {
+    if (const QuoteState* q = market.quote(c->code)) text += replies::quotePush(*c, *q, full);
+  }
+  return text;
+}
+
+}  // namespace
+
+void Brokerage::welcomeMarket(Connection& connection) {
+  const MarketSpec* market = findMarket(connection.market());
+  if (market == nullptr) return;
+  send(connection, replies::reloginAccepted(connection.session().account));
+  send(connection, replies::contractList(*market));
+  connection.later(kWelcomePause, [this](Connection& c) { send(c, marketQuotes(m_market, c.market(), true)); });
+}
+
+void Brokerage::welcomeDepth(Connection& connection) {
+  send(connection, replies::reloginAccepted(connection.session().account));
+  connection.later(kWelcomePause, [this](Connection& c) {
+    const ContractSpec* main = mainContractOf(c.market());
+    const QuoteState* q = main ? m_market.quote(main->code) : nullptr;
+    if (q != nullptr) send(c, replies::depthPush(*main, *q));
+  });
+}
+
+void Brokerage::scheduleQuotes() {
+  m_quoteTimer.expires_after(std::chrono::milliseconds(m_options.quoteIntervalMs));
+  m_quoteTimer.async_wait([this](asio::error_code ec) {
+    if (ec || m_shutDown) return;
+    if (!m_quotesPaused) {
+      m_market.step();
+      ++m_quoteSteps;
+      for (const auto& c : contracts()) m_engine.match(c.code);
+      publishQuotes(m_quoteSteps % kFullQuoteEvery == 0);
+    }
+    scheduleQuotes();
+  });
+}
+
+void Brokerage::publishQuotes(bool full) {
+  for (const auto& m : markets()) {
+    auto listeners = connectionsWhere(Target{ServerRole::Market, m.code, ""}, true);
+    if (!listeners.empty()) {
+      std::string text = marketQuotes(m_market, m.code, full);
+      for (auto& c : listeners) send(*c, text);
+    }
+    const ContractSpec* main = mainContractOf(m.code);
+    auto depth = connectionsWhere(Target{ServerRole::Depth, m.code, ""}, true);
+    if (main != nullptr && !depth.empty()) {
+      std::string text = replies::depthPush(*main, *m_market.quote(main->code));
+      for (auto& c : depth) send(*c, text);
+    }
+  }
+}
+
+void Brokerage::publishCode(const std::string& code) {
+  const ContractSpec* contract = findContract(code);
+  const QuoteState* q = m_market.quote(code);
+  if (contract == nullptr || q == nullptr) return;
+  std::string text = replies::quotePush(*contract, *q, false);
+  for (auto& c : connectionsWhere(Target{ServerRole::Market, contract->market, ""}, true)) send(*c, text);
+  if (contract->main) {
+    std::string depth = replies::depthPush(*contract, *q);
+    for (auto& c : connectionsWhere(Target{ServerRole::Depth, contract->market, ""}, true)) send(*c, depth);
+  }
+}
+
+}  // namespace velmora::sandbox

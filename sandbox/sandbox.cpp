@@ -1,0 +1,70 @@
+#include "sandbox/sandbox.h"
+
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <asio.hpp>
+
+#include "sandbox/brokerage.h"
+
+namespace velmora::sandbox {
+
+struct Sandbox::Impl {
+  asio::io_context io;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::unique_ptr<Brokerage> brokerage;
+  std::thread thread;
+  Ports ports;
+};
+
+Sandbox::Sandbox() = default;
+
+Sandbox::~Sandbox() {
+  stop();
+}
+
+bool Sandbox::start(const Options& options, std::string* error, std::vector<std::string>* warnings) {
+  if (m_impl) {
+    if (error) *error = "already running";
+    return false;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->brokerage = std::make_unique<Brokerage>(impl->io, options);
+  if (!impl->brokerage->open(error, warnings)) {
+    impl->brokerage->shutdown();
+    impl->io.run();  // let the closed acceptors finish their handlers
+    return false;
+  }
+  impl->ports = impl->brokerage->ports();
+  impl->work.emplace(impl->io.get_executor());
+  impl->thread = std::thread([io = &impl->io] { io->run(); });
+  m_impl = std::move(impl);
+  return true;
+}
+
+bool Sandbox::running() const {
+  return m_impl != nullptr;
+}
+
+Ports Sandbox::ports() const {
+  return m_impl ? m_impl->ports : Ports{};
+}
+
+std::string Sandbox::admin(const std::string& line) {
+  if (!m_impl) return "error stopped";
+  std::promise<std::string> answer;
+  auto future = answer.get_future();
+  asio::post(m_impl->io, [this, &answer, &line] { answer.set_value(m_impl->brokerage->admin(line)); });
+  return future.get();
+}
+
+void Sandbox::stop() {
+  if (!m_impl) return;
+  asio::post(m_impl->io, [b = m_impl->brokerage.get()] { b->shutdown(); });
+  m_impl->work.reset();
+  m_impl->thread.join();
+  m_impl.reset();
+}
+
+}  // namespace velmora::sandbox
