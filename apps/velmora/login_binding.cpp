@@ -14,6 +14,7 @@ struct LoginBinding::Parts {
 
 LoginBinding::LoginBinding(shell::CKavendoDlg& dialog) : m_parts(std::make_unique<Parts>(dialog)) {
   dialog.hooks().login = m_parts->thread.handler();
+  dialog.hooks().loginAttemptRunning = [parts = m_parts.get()] { return parts->thread.running(); };
 }
 
 LoginBinding::~LoginBinding() = default;

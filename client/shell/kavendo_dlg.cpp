@@ -18,6 +18,8 @@ constexpr auto kShutdownWait = 5000ms;
 // Speed tests bound their own run time; this only keeps a stuck program
 // from holding the exit for ever.
 constexpr auto kServerListsWait = 30000ms;
+// Longer than an attempt's own time-outs (connect, 300 polls of 10 ms).
+constexpr auto kLoginAttemptWait = 10000ms;
 
 template <class F, class... Args>
 void call(const F& hook, Args&&... args) {
@@ -181,8 +183,16 @@ bool CKavendoDlg::runLogin() {
   m_login->bindEmptyHandler([] {});
   m_view.showLoginWindow(*m_login, std::string(kAppCaption) + "客户端登录",
                          [this] { m_serverLists->startLoad(m_login); });
+  // Decided when the window closed: an attempt that succeeds after the user
+  // closed the window does not open the main window.
+  bool succeeded = m_loginContext.loginResult == 1;
+  // The workers may still ask for a message box: keep dispatching for them.
   m_serverLists->finish(kServerListsWait);
-  return m_loginContext.loginResult == 1;
+  if (m_hooks.loginAttemptRunning) {
+    m_hub.waitDispatching([this] { return !m_hooks.loginAttemptRunning(); }, kLoginAttemptWait);
+  }
+  if (!succeeded) m_loginContext.loginResult = -2;
+  return succeeded;
 }
 
 void CKavendoDlg::initAfterLogin() {

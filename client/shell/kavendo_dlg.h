@@ -46,6 +46,8 @@ struct MainWindowHooks {
   // The login handler of the login window: starts the login thread (which
   // works on loginContext()). Empty: a press of the login button does nothing.
   gateway::ILogin::LoginHandler login;
+  // True while a login attempt runs; the window waits for it after closing.
+  std::function<bool()> loginAttemptRunning;
   // 11080 and the end of a background speed test: the update check, which
   // enables the login window when it ends. Empty: the window is enabled at once.
   std::function<void(gateway::ILogin&)> startUpdateCheck;

@@ -74,6 +74,7 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
   gateway::CLoginProcess process(10ms);
   gateway::LoginThread loginThread(dlg.loginContext(), process);
   dlg.hooks().login = loginThread.handler();
+  dlg.hooks().loginAttemptRunning = [&] { return loginThread.running(); };
 
   // The user: waits for the list, tries a wrong password, then the right one.
   int step = 0;

@@ -280,4 +280,23 @@ TEST_F(KavendoDlgFixture, LoginWindowIsBoundAndTheLoginDecidesWhetherTheWindowRu
   EXPECT_FALSE(dlg->runLogin());
 }
 
+TEST_F(KavendoDlgFixture, AnAttemptThatSucceedsAfterTheWindowClosedDoesNotOpenTheMainWindow) {
+  std::atomic<bool> running{true};
+  std::jthread attempt;
+  hooks.loginAttemptRunning = [&] { return running.load(); };
+  view.onShowLogin = [&](gateway::ILogin&, const std::function<void()>&) {
+    // The user closes the window while the attempt still waits for its reply.
+    attempt = std::jthread([&] {
+      std::this_thread::sleep_for(20ms);
+      dlg->loginContext().loginResult = 1;
+      running = false;
+    });
+  };
+  make();
+  dlg->initBeforeLogin();
+  EXPECT_FALSE(dlg->runLogin());
+  EXPECT_FALSE(running);  // the window waited for the attempt
+  EXPECT_EQ(dlg->loginResult(), -2);
+}
+
 }  // namespace
