@@ -15,6 +15,7 @@ CNetwork::CNetwork(std::size_t bufferLimit, platform::tcp::ClientOptions options
       m_client(std::make_unique<platform::tcp::TcpClient>(static_cast<ITcpClientListener&>(*this), options)) {}
 
 CNetwork::~CNetwork() {
+  m_client->shutdown();
   m_client.reset();
   std::lock_guard lock(m_queueLock);
   m_queue.clear();
@@ -94,13 +95,13 @@ HandleResult CNetwork::onReceive(platform::tcp::TcpClient&, std::string_view byt
       m_queue.push_back(ReceivedMessage{stamp, text});
     }
     if (refused) {
-      m_loginState.store(kLoginRefused);
+      m_loginState.store(kNetLoginRefused);
     } else if (accepted) {
       {
         std::lock_guard replyLock(m_loginReplyLock);
         m_lastLoginReply = std::move(text);
       }
-      m_loginState.store(kLoginAccepted);
+      m_loginState.store(kNetLoginAccepted);
     }
   });
   return HandleResult::kOk;

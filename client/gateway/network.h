@@ -18,7 +18,7 @@
 namespace velmora::gateway {
 
 // loginState of a server connection.
-enum NetworkLoginState : int { kLoginWaiting = -1, kLoginRefused = 0, kLoginAccepted = 1 };
+enum NetworkLoginState : int { kNetLoginWaiting = -1, kNetLoginRefused = 0, kNetLoginAccepted = 1 };
 
 // One connection to a server the login gateway assigned to the account. Its
 // TCP client's I/O thread cuts the received bytes into messages (see
@@ -90,7 +90,7 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   std::deque<ReceivedMessage> m_queue;
   mutable std::mutex m_loginReplyLock;
   std::string m_lastLoginReply;
-  std::atomic<int> m_loginState{kLoginWaiting};
+  std::atomic<int> m_loginState{kNetLoginWaiting};
   std::mutex m_threadLock;
   std::mutex m_hookLock;
   LostHook m_lostHook;

@@ -144,10 +144,10 @@ void ManagedConnection::threadMain(const std::shared_ptr<State>& state) {
 
     // 5-6: re-login with the mark.
     auto credentials = s.credentials();
-    net.setLoginState(kLoginWaiting);
+    net.setLoginState(kNetLoginWaiting);
     net.send(markReloginText(credentials.userName, credentials.password, mark, record));
-    for (auto deadline = Clock::now() + t.loginWait; Clock::now() < deadline && net.loginState() != kLoginRefused;) {
-      if (net.loginState() == kLoginAccepted && net.clientState() == ClientState::kStarted) return;
+    for (auto deadline = Clock::now() + t.loginWait; Clock::now() < deadline && net.loginState() != kNetLoginRefused;) {
+      if (net.loginState() == kNetLoginAccepted && net.clientState() == ClientState::kStarted) return;
       if (s.pause(t.loginStep)) return;
     }
 
@@ -166,16 +166,16 @@ void ManagedConnection::threadMain(const std::shared_ptr<State>& state) {
       }
       if (s.pause(t.fallbackSettle)) return;
       credentials = s.credentials();
-      net.setLoginState(kLoginWaiting);
+      net.setLoginState(kNetLoginWaiting);
       net.send(fallbackReloginText(credentials.userName, credentials.password, record.role(), credentials.rangeCode));
       bool accepted = false;
       for (auto deadline = Clock::now() + t.loginWait; Clock::now() < deadline;) {
         int loginState = net.loginState();
-        if (loginState == kLoginAccepted) {
+        if (loginState == kNetLoginAccepted) {
           accepted = true;
           break;
         }
-        if (loginState == kLoginRefused) break;
+        if (loginState == kNetLoginRefused) break;
         if (s.pause(t.loginStep)) return;
       }
       if (!accepted) continue;

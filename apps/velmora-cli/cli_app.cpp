@@ -1,0 +1,148 @@
+#include "apps/velmora-cli/cli_app.h"
+
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "apps/velmora-cli/cli_commands.h"
+#include "apps/velmora-cli/cli_options.h"
+#include "apps/velmora-cli/console_view.h"
+#include "apps/velmora-cli/json_lines.h"
+#include "client/desk/desk_busy_state.h"
+#include "client/desk/place_order_handler.h"
+#include "client/gateway/connection/connection_service.h"
+#include "client/gateway/login_process.h"
+#include "client/gateway/login_thread.h"
+#include "client/shell/kavendo_dlg.h"
+#include "platform/hub.h"
+#include "platform/plain_loop_dispatcher.h"
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr int kExitLoginFailed = 2;
+constexpr int kExitUsage = 64;
+
+bool readPassword(const CliOptions& options, std::istream& in, std::string& password, std::string& error) {
+  if (options.quoteOnly) return true;
+  if (options.passwordFromStdin) {
+    if (!std::getline(in, password)) {
+      error = "no password on stdin";
+      return false;
+    }
+  } else {
+    std::ifstream file(options.passwordFile);
+    if (!file || !std::getline(file, password)) {
+      error = "cannot read the password file " + options.passwordFile;
+      return false;
+    }
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return true;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+           gateway::ConnectionTimings timings) {
+  std::string problem;
+  auto options = parseCliOptions(args, &problem);
+  if (!options) {
+    err << "velmora-cli: " << problem << "\n" << kCliUsage;
+    return kExitUsage;
+  }
+  if (options->help) {
+    out << kCliUsage;
+    return 0;
+  }
+  std::string password;
+  if (!readPassword(*options, in, password, problem)) {
+    err << "velmora-cli: " << problem << "\n";
+    return kExitUsage;
+  }
+
+  std::mutex outMutex;
+  auto print = [&](const std::string& line) {
+    std::lock_guard lock(outMutex);
+    out << line << std::endl;
+  };
+
+  platform::PlainLoopDispatcher loop;
+  platform::Hub hub(loop);
+  gateway::ConnectionStates states;
+  desk::ReplySlots slots;
+  ConsoleView view(loop, {options->user, password, options->quoteOnly ? gateway::ILogin::kQuoteOnlyIndex : 0});
+  desk::DeskBusyState desk(&view);
+  gateway::ConnectionService service({hub, states, slots, desk, timings, {}});
+
+  shell::MainWindowHooks hooks;
+  hooks.buildConnections = [&](bool quoteOnly) { service.build(quoteOnly); };
+  hooks.startReaders = [&] { service.startReaders(); };
+  hooks.hasProxyTradeConnection = [&] { return service.hasThirdConnection(); };
+  hooks.shutdownThreadWork = [&] { service.stopReaders(); };
+  hooks.stopAllConnections = [&] { service.stopAll(); };
+  hooks.deskTimeoutTick = [&] {
+    if (auto expired = desk.countTick()) {
+      auto text = desk::timeoutText(*expired);
+      desk.take(desk::DeskState::Idle, false);
+      if (!text.empty()) view.showMessage(std::string(text));
+    }
+  };
+
+  int status = 0;
+  {
+    shell::CKavendoDlg dialog({hub, view, shell::InstallPaths::fromRoot(options->root), states, hooks, {}});
+    gateway::CLoginProcess process;
+    gateway::LoginThread loginThread(dialog.loginContext(), process);
+    dialog.hooks().login = loginThread.handler();
+    if (!options->quoteOnly) {
+      dialog.loginContext().serverList = [server = options->server](bool) { return std::vector<std::string>{server}; };
+    }
+    desk::registerPlaceOrderHandler(hub, service.lookup(), slots);
+    hub.setTap([&](const platform::Message& m) {
+      print(messageJson(m));
+      return 0;
+    });
+
+    dialog.initBeforeLogin();
+    bool loggedIn = dialog.runLogin();
+    loginThread.join();
+    std::string loginText = view.login() ? view.login()->lastStatus() : std::string();
+    print(loginEventJson(dialog.loginResult().load(), loginText));
+    if (!loggedIn) {
+      err << loginText << std::endl;
+      status = kExitLoginFailed;
+    } else {
+      dialog.initAfterLogin();
+
+      // Commands are read here and run on the GUI thread, one at a time.
+      CommandTarget target{hub, service.lookup(), slots, states};
+      std::thread input([&] {
+        std::string line;
+        while (std::getline(in, line)) {
+          if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+          std::promise<bool> quit;
+          loop.post([&] {
+            auto outcome = runCommand(line, target);
+            print(outcome.line);
+            quit.set_value(outcome.quit);
+          });
+          if (quit.get_future().get()) break;
+        }
+        loop.post([&] { view.endModal(0); });
+      });
+      view.runModal();
+      input.join();
+      dialog.shutdown();
+    }
+    hub.setTap(nullptr);
+    hub.off(platform::Msg::PlaceOrder);
+  }
+  hub.close();
+  return status;
+}
+
+}  // namespace velmora::cli

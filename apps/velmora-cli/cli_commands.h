@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "client/desk/reply_slots.h"
+#include "client/gateway/connection_lookup.h"
+#include "client/gateway/connection_states.h"
+#include "platform/hub.h"
+
+namespace velmora::cli {
+
+// What a command acts on; all owned by the running client.
+struct CommandTarget {
+  platform::Hub& hub;
+  const gateway::IConnectionLookup& lookup;
+  desk::ReplySlots& slots;
+  gateway::ConnectionStates& states;
+};
+
+struct CommandOutcome {
+  std::string line;   // the JSON answer
+  bool quit = false;  // "quit" was read
+};
+
+// Runs one command line on the GUI thread and answers it with one JSON line:
+// {"cmd":...,"result":N} for a command that ran, {"error":...} for an
+// unknown or malformed one (which changes nothing).
+CommandOutcome runCommand(const std::string& line, CommandTarget& target);
+
+}  // namespace velmora::cli

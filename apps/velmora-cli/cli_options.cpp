@@ -1,0 +1,62 @@
+#include "apps/velmora-cli/cli_options.h"
+
+namespace velmora::cli {
+
+const char* const kCliUsage =
+    "usage:\n"
+    "  velmora-cli --root DIR --server HOST:PORT[:RANGE] --user NAME (--password-file FILE | --password-stdin)\n"
+    "  velmora-cli --root DIR --quote-only\n"
+    "Prints one JSON object per line for every message the main window receives and answers the\n"
+    "commands read from stdin, one per line:\n"
+    "  order CODE PRICE QTY SIDE TYPE   (SIDE B|S, TYPE M|L|S)\n"
+    "  cancel OID | positions | summary | orders KIND PAGE | dateorders KIND FROM TO PAGE\n"
+    "  clients | password OLD NEW | quit\n";
+
+std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
+  CliOptions options;
+  auto fail = [&](const std::string& reason) -> std::optional<CliOptions> {
+    if (error) *error = reason;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+      return options;
+    } else if (a == "--root") {
+      if (!value(options.root)) return fail("--root needs a folder");
+    } else if (a == "--server") {
+      if (!value(options.server)) return fail("--server needs HOST:PORT[:RANGE]");
+    } else if (a == "--user") {
+      if (!value(options.user)) return fail("--user needs a name");
+    } else if (a == "--password-file") {
+      if (!value(options.passwordFile)) return fail("--password-file needs a file");
+    } else if (a == "--password-stdin") {
+      options.passwordFromStdin = true;
+    } else if (a == "--quote-only") {
+      options.quoteOnly = true;
+    } else if (a == "--password") {
+      return fail(
+          "--password is not accepted: other users can read a command line; use --password-file or "
+          "--password-stdin");
+    } else {
+      return fail("unknown argument " + a);
+    }
+  }
+  if (options.root.empty()) return fail("--root is required");
+  if (options.quoteOnly) return options;
+  if (options.server.empty()) return fail("--server is required (or --quote-only)");
+  if (options.server.find(':') == std::string::npos) return fail("--server must be HOST:PORT[:RANGE]");
+  if (options.user.empty()) return fail("--user is required");
+  if (options.passwordFile.empty() == !options.passwordFromStdin) {
+    return fail("give exactly one of --password-file and --password-stdin");
+  }
+  return options;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+struct CliOptions {
+  std::string root;    // install root; its bin/Config.ini gives the settings
+  std::string server;  // HOST:PORT[:RANGE]
+  std::string user;
+  std::string passwordFile;  // first line is the password
+  bool passwordFromStdin = false;
+  bool quoteOnly = false;
+  bool help = false;
+};
+
+// Nothing, and a one-line reason in *error, when the arguments do not form
+// a run. A password is never taken from the command line.
+std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error);
+
+extern const char* const kCliUsage;
+
+}  // namespace velmora::cli

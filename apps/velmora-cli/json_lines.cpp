@@ -1,0 +1,204 @@
+#include "apps/velmora-cli/json_lines.h"
+
+#include <jansson.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "client/gateway/decoders/records.h"
+#include "client/gateway/requests.h"
+#include "client/market/contract_list.h"
+#include "client/market/depth_book.h"
+#include "client/market/quote.h"
+
+namespace velmora::cli {
+
+namespace {
+
+using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
+
+JsonPtr object() {
+  return JsonPtr(json_object(), &json_decref);
+}
+
+void set(json_t* o, const char* key, const std::string& value) {
+  json_object_set_new(o, key, json_stringn(value.data(), value.size()));
+}
+
+void setInt(json_t* o, const char* key, long long value) {
+  json_object_set_new(o, key, json_integer(value));
+}
+
+std::string dump(const JsonPtr& o) {
+  char* text = json_dumps(o.get(), JSON_COMPACT | JSON_PRESERVE_ORDER);
+  std::string result = text != nullptr ? text : "{}";
+  free(text);
+  return result;
+}
+
+json_t* quoteJson(const market::Quote& q) {
+  json_t* o = json_object();
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"stamp", &q.stamp},         {"code", &q.code},
+      {"name", &q.name},           {"last", &q.last},
+      {"bidVolume", &q.bidVolume}, {"bidPrice", &q.bidPrice},
+      {"askVolume", &q.askVolume}, {"askPrice", &q.askPrice},
+      {"volume", &q.volume},       {"currentHand", &q.currentHand},
+      {"high", &q.high},           {"low", &q.low},
+      {"open", &q.open},           {"prevClose", &q.prevClose},
+      {"change", &q.change},       {"changePercent", &q.changePercent},
+      {"startTime", &q.startTime}, {"stopTime", &q.stopTime}};
+  for (const auto& [key, value] : fields) set(o, key, *value);
+  setInt(o, "changeFlags", q.changeFlags);
+  return o;
+}
+
+void addRecordFields(json_t* o, const platform::Message& m) {
+  using namespace gateway;
+  if (const auto* r = m.payload<OrderInfo>()) {
+    set(o, "cid", r->cid);
+    set(o, "fnum", r->fnum);
+    set(o, "oid", r->oid);
+    set(o, "st", r->st);
+    set(o, "mg", r->mg);
+    set(o, "ps", r->ps);
+    set(o, "ot", r->ot);
+  } else if (const auto* u = m.payload<UserOrderRow>()) {
+    set(o, "clientname", u->clientName);
+    set(o, "cid", u->cid);
+    set(o, "fnum", u->fnum);
+    set(o, "mg", u->mg);
+    set(o, "oid", u->oid);
+    set(o, "ps", u->ps);
+    set(o, "st", u->st);
+    set(o, "ty", u->ty);
+    set(o, "an", u->an);
+    set(o, "ot", u->ot);
+    set(o, "cn", u->cn);
+    set(o, "qy", u->qy);
+    set(o, "op", u->op);
+  } else if (const auto* p = m.payload<PositionResult>()) {
+    set(o, "code", p->code);
+    set(o, "name", p->name);
+    set(o, "third", p->third);
+    set(o, "direction", p->direction);
+    set(o, "quantity", p->quantity);
+    set(o, "averageCost", p->averageCost);
+    set(o, "multiplier", p->multiplier);
+    set(o, "currency", p->currency);
+  } else if (const auto* s = m.payload<SummaryResult>()) {
+    set(o, "netLiquidation", s->netLiquidation);
+    set(o, "initialMargin", s->initialMargin);
+    set(o, "maintenanceMargin", s->maintenanceMargin);
+    set(o, "availableFunds", s->availableFunds);
+    set(o, "excessLiquidity", s->excessLiquidity);
+    set(o, "dayTradesCount", s->dayTradesCount);
+  } else if (const auto* page = m.payload<SubmittedOrdersPage>()) {
+    json_t* items = json_array();
+    for (const auto& item : page->items) {
+      json_t* row = json_array();
+      for (const auto& text : item.s) json_array_append_new(row, json_stringn(text.data(), text.size()));
+      json_array_append_new(items, row);
+    }
+    setInt(o, "count", m.lparam());
+    json_object_set_new(o, "items", items);
+  } else if (const auto* e = m.payload<ExecOrdersResult>()) {
+    set(o, "head", e->head);
+    set(o, "tail", e->tail);
+    set(o, "field1", e->field1);
+    set(o, "field2", e->field2);
+    set(o, "field3", e->field3);
+  } else if (const auto* pw = m.payload<PasswordChangeReply>()) {
+    set(o, "result", pw->result);
+  } else if (const auto* list = m.payload<CustomerListText>()) {
+    set(o, "text", list->text);
+  } else if (const auto* q = m.payload<market::QuoteMessage>()) {
+    setInt(o, "stale", q->stale);
+    setInt(o, "connection", q->connectionId);
+    json_object_set_new(o, "quote", quoteJson(q->latest));
+    setInt(o, "ticks", static_cast<long long>(q->ticks.size()));
+  } else if (const auto* c = m.payload<market::ContractList>()) {
+    set(o, "marketCode", c->header.marketCode);
+    set(o, "boardName", c->header.boardName);
+    set(o, "boardNote", c->header.boardNote);
+    json_t* contracts = json_array();
+    for (const auto& [code, entry] : c->contracts) {
+      json_t* row = json_object();
+      set(row, "code", entry.code);
+      set(row, "name", entry.name);
+      setInt(row, "sortWeight", entry.sortWeight);
+      set(row, "extra", entry.extra);
+      json_array_append_new(contracts, row);
+    }
+    json_object_set_new(o, "contracts", contracts);
+  } else if (const auto* d = m.payload<market::DepthBook>()) {
+    set(o, "code", d->code);
+    json_t* asks = json_array();
+    json_t* bids = json_array();
+    for (const auto& row : d->asks) {
+      json_t* level = json_object();
+      set(level, "label", row.label);
+      set(level, "price", row.price);
+      set(level, "volume", row.volume);
+      json_array_append_new(asks, level);
+    }
+    for (const auto& row : d->bids) {
+      json_t* level = json_object();
+      set(level, "label", row.label);
+      set(level, "price", row.price);
+      set(level, "volume", row.volume);
+      json_array_append_new(bids, level);
+    }
+    json_object_set_new(o, "asks", asks);
+    json_object_set_new(o, "bids", bids);
+  } else if (const auto* n = m.payload<gateway::NewOrderRequest>()) {
+    set(o, "code", n->code);
+    set(o, "price", n->price);
+    set(o, "quantity", n->quantity);
+    set(o, "side", n->side);
+    set(o, "priceType", n->priceType);
+    set(o, "cid", n->clientReference);
+  } else {
+    setInt(o, "wparam", m.wparam());
+    setInt(o, "lparam", m.lparam());
+  }
+}
+
+}  // namespace
+
+std::string messageJson(const platform::Message& message) {
+  auto o = object();
+  setInt(o.get(), "msg", platform::toInt(message.id()));
+  if (message.id() == platform::Msg::ConnectionState) {
+    setInt(o.get(), "role", message.wparam());
+    setInt(o.get(), "state", message.lparam());
+  } else {
+    addRecordFields(o.get(), message);
+  }
+  return dump(o);
+}
+
+std::string commandJson(const std::string& command, int result,
+                        const std::vector<std::pair<std::string, std::string>>& extra) {
+  auto o = object();
+  set(o.get(), "cmd", command);
+  setInt(o.get(), "result", result);
+  for (const auto& [key, value] : extra) set(o.get(), key.c_str(), value);
+  return dump(o);
+}
+
+std::string errorJson(const std::string& text) {
+  auto o = object();
+  set(o.get(), "error", text);
+  return dump(o);
+}
+
+std::string loginEventJson(int result, const std::string& text) {
+  auto o = object();
+  set(o.get(), "event", "login");
+  setInt(o.get(), "result", result);
+  set(o.get(), "text", text);
+  return dump(o);
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/hub.h"
+
+namespace velmora::cli {
+
+// One line of JSON (UTF-8, no newline) for a message the main window
+// received: {"msg": N, ...} with the record's fields under their names.
+std::string messageJson(const platform::Message& message);
+
+// {"cmd": "...", "result": N, extra...}
+std::string commandJson(const std::string& command, int result,
+                        const std::vector<std::pair<std::string, std::string>>& extra = {});
+std::string errorJson(const std::string& text);
+std::string loginEventJson(int result, const std::string& text);
+
+}  // namespace velmora::cli
