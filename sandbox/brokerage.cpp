@@ -18,6 +18,10 @@ namespace {
 
 constexpr auto kSaveDelay = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxConnections = 1024;
+// Connections that never log in do not hold a place for long; a gateway
+// connection has done its work after one exchange.
+constexpr auto kLoginDeadline = std::chrono::seconds(60);
+constexpr auto kGatewayLifetime = std::chrono::seconds(120);
 
 std::uint64_t seedOf(const Options& options) {
   if (options.seeded) return options.seed;
@@ -139,6 +143,13 @@ void Brokerage::accept(Listener& listener) {
                                          listener.framing, static_cast<Connection::Handler&>(*this));
         m_connections.emplace(connection->id(), connection);
         connection->start();
+        if (listener.role == ServerRole::Gateway) {
+          connection->later(kGatewayLifetime, [](Connection& c) { c.close(); });
+        } else {
+          connection->later(kLoginDeadline, [](Connection& c) {
+            if (!c.session().loggedIn) c.close();
+          });
+        }
       }
     }
     accept(listener);

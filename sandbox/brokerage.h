@@ -104,7 +104,8 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   void keepFallbackRecord(replies::LoginAccepted& reply, const std::string& name, const std::string& role);
   void forceOutPrevious(const std::string& account, const std::string& previousMark);
 
-  // Re-login by mark at an assigned server (relogin.cpp).
+  // Re-login by mark at an assigned server (relogin.cpp). takeRefusal
+  // consumes a pending "refuse-relogin" of the control port that matches.
   void handleRelogin(Connection& connection, const std::string& request);
   bool takeRefusal(const Connection& connection, const std::string& account);
 

@@ -119,7 +119,7 @@ void Brokerage::handleGateway(Connection& connection, const std::string& request
   const std::string range = fields["uRange"];
   const std::string role = fields["uContract"];
   if (AccountBook::validName(name)) connection.session().account = name;
-  if (!AccountBook::validName(name) || digest.empty()) {
+  if (!AccountBook::validName(name) || digest.empty() || takeRefusal(connection, name)) {
     send(connection, replies::loginRefused());
     return;
   }

@@ -79,6 +79,11 @@ TEST_F(SandboxSessions, RefuseReloginRefusesOnlyTheNextMatchingAttempt) {
   EXPECT_EQ(refused.frames().at(0), "loginresult@status:-1#@");
   assigned(run.ports.trade, "demo", "demo123", login);  // another role: not refused
   assigned(run.ports.query, "demo", "demo123", login);  // the next attempt: accepted
+
+  // At the gateway it refuses the next login of that name.
+  ASSERT_EQ(run.sandbox.admin("refuse-relogin gateway demo"), "ok");
+  EXPECT_EQ(gatewayLogin(run.ports.gateway, "demo", "demo123").reply, "loginresult@status:-1#@");
+  EXPECT_TRUE(gatewayLogin(run.ports.gateway, "demo", "demo123").reply.starts_with("loginresult@status:1#"));
 }
 
 TEST_F(SandboxSessions, SplitWriteArrivesInSeparateReadsAtTheOffsets) {
