@@ -49,9 +49,27 @@ void ByteBuffer::release() {
   m_size = 0;
 }
 
+const char* findPair(const char* from, const char* end, char first, char second) {
+  while (from + 1 < end) {
+    const void* hit = std::memchr(from, first, static_cast<std::size_t>(end - from - 1));
+    if (hit == nullptr) return nullptr;
+    const char* at = static_cast<const char*>(hit);
+    if (at[1] == second) return at;
+    from = at + 1;
+  }
+  return nullptr;
+}
+
 std::size_t ByteBuffer::find(std::string_view pattern, std::size_t from) const {
   if (pattern.empty() || from >= m_size || m_size - from < pattern.size()) return npos;
-  const void* hit = memmem(data() + from, m_size - from, pattern.data(), pattern.size());
+  const void* hit = nullptr;
+  if (pattern.size() == 2) {
+    // The delimiters are two bytes whose first is rare in the texts, where
+    // memchr outruns memmem several times over.
+    hit = findPair(data() + from, data() + m_size, pattern[0], pattern[1]);
+  } else {
+    hit = memmem(data() + from, m_size - from, pattern.data(), pattern.size());
+  }
   return hit == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data());
 }
 

@@ -46,4 +46,8 @@ class ByteBuffer {
   std::size_t m_size = 0;
 };
 
+// First occurrence of the two bytes `first`, `second` in [from, end), or
+// nullptr.
+const char* findPair(const char* from, const char* end, char first, char second);
+
 }  // namespace velmora::gateway

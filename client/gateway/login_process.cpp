@@ -19,6 +19,7 @@ CLoginProcess::CLoginProcess(std::chrono::milliseconds requestDelay, platform::t
       m_client(std::make_unique<platform::tcp::TcpClient>(static_cast<ITcpClientListener&>(*this), options)) {}
 
 CLoginProcess::~CLoginProcess() {
+  m_client->shutdown();
   m_client.reset();
 }
 
@@ -77,22 +78,22 @@ HandleResult CLoginProcess::onReceive(platform::tcp::TcpClient&, std::string_vie
   return HandleResult::kOk;
 }
 
-HandleResult CLoginProcess::onClose(platform::tcp::TcpClient&) {
-  connectionEnded();
+HandleResult CLoginProcess::onClose(platform::tcp::TcpClient& client) {
+  connectionEnded(client);
   return HandleResult::kOk;
 }
 
-HandleResult CLoginProcess::onError(platform::tcp::TcpClient&, platform::tcp::Operation, int) {
-  connectionEnded();
+HandleResult CLoginProcess::onError(platform::tcp::TcpClient& client, platform::tcp::Operation, int) {
+  connectionEnded(client);
   return HandleResult::kOk;
 }
 
-void CLoginProcess::connectionEnded() {
+void CLoginProcess::connectionEnded(platform::tcp::TcpClient& client) {
   // A connection lost before the reply is a network error; one lost after
   // the reply leaves its result standing.
   int status = m_loginStatus.load();
   if (status == kLoginIdle || status == kLoginConnected) m_loginStatus.store(kLoginNetworkError);
-  m_client->stop();
+  client.stop();
   m_closed.store(true);
 }
 

@@ -51,7 +51,7 @@ class CLoginProcess : private platform::tcp::ITcpClientListener {
   platform::tcp::HandleResult onReceive(platform::tcp::TcpClient&, std::string_view bytes) override;
   platform::tcp::HandleResult onClose(platform::tcp::TcpClient&) override;
   platform::tcp::HandleResult onError(platform::tcp::TcpClient&, platform::tcp::Operation, int) override;
-  void connectionEnded();
+  void connectionEnded(platform::tcp::TcpClient& client);
 
   const std::chrono::milliseconds m_requestDelay;
   std::atomic<int> m_loginStatus{kLoginIdle};

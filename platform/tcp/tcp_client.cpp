@@ -35,11 +35,26 @@ struct TcpClient::Impl {
     m_threadId = m_thread.get_id();
   }
 
-  ~Impl() {
+  ~Impl() { shutdown(); }
+
+  void shutdown() {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_shutDown) return;
+      m_shutDown = true;
+    }
     stop();
-    m_work.reset();
-    m_io.stop();
+    // Runs after any event in progress: the socket closes, then the loop ends.
+    asio::post(m_io, [this] {
+      closeSocket();
+      m_io.stop();
+    });
     if (m_thread.joinable()) m_thread.join();
+    {
+      std::lock_guard lock(m_mutex);
+      m_state = ClientState::kStopped;
+    }
+    m_changed.notify_all();
   }
 
   bool onIoThread() const { return std::this_thread::get_id() == m_threadId; }
@@ -55,7 +70,7 @@ struct TcpClient::Impl {
     std::uint64_t session = 0;
     {
       std::lock_guard lock(m_mutex);
-      if (m_state != ClientState::kStopped) return false;
+      if (m_state != ClientState::kStopped || m_shutDown) return false;
       m_state = ClientState::kStarting;
       session = ++m_session;
       m_outcome = ConnectOutcome::kPending;
@@ -299,6 +314,7 @@ struct TcpClient::Impl {
   ConnectOutcome m_outcome = ConnectOutcome::kPending;
   std::deque<std::string> m_sendQueue;
   bool m_writeScheduled = false;
+  bool m_shutDown = false;
 };
 
 TcpClient::TcpClient(ITcpClientListener& listener, ClientOptions options)
@@ -316,6 +332,10 @@ bool TcpClient::send(const char* data, std::size_t length, std::size_t offset) {
 
 void TcpClient::stop() {
   m_impl->stop();
+}
+
+void TcpClient::shutdown() {
+  m_impl->shutdown();
 }
 
 ClientState TcpClient::state() const {

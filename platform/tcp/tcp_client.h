@@ -78,6 +78,12 @@ class TcpClient {
   // running then). Never waits for the I/O thread.
   void stop();
 
+  // Stops for good and ends the I/O thread, after waiting for an event in
+  // progress; later starts are refused. Owners call it first in their
+  // destructor, while the members their events use still exist. Never from
+  // inside an event.
+  void shutdown();
+
   ClientState state() const;
   // True when `state` was reached within `timeout`.
   bool waitForState(ClientState state, std::chrono::milliseconds timeout) const;

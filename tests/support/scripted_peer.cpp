@@ -102,8 +102,11 @@ struct ScriptedPeer::Impl {
     });
   }
 
+  // Waits (bounded) for the connection to be accepted: a client's connect
+  // can return before the peer's thread has taken the connection.
   std::shared_ptr<Connection> at(std::size_t index) const {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, kWait, [&] { return index < m_connections.size(); });
     return index < m_connections.size() ? m_connections[index] : nullptr;
   }
 

@@ -41,8 +41,9 @@ class ScriptedPeer {
   // Until the connection has received at least `count` bytes.
   bool waitForReceivedBytes(std::size_t connection, std::size_t count, std::chrono::milliseconds timeout = kWait) const;
 
-  // Queued; bytes of one connection go out in call order, each call as one
-  // write (which the client may still read in pieces or merged).
+  // send, close and reset first wait (up to kWait) for the connection to be
+  // accepted. Queued; bytes of one connection go out in call order, each call
+  // as one write (which the client may still read in pieces or merged).
   void send(std::size_t connection, std::string bytes);
   // Orderly close (FIN) after the bytes queued before it have gone out.
   void close(std::size_t connection);

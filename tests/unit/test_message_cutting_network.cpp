@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 #include <thread>
 
 #include "client/gateway/network.h"
@@ -32,6 +31,17 @@ std::vector<std::string> texts(const std::vector<ReceivedMessage>& messages) {
   return out;
 }
 
+// "yyyymmdd HH:MM:SS" of this century.
+bool isStamp(const std::string& text) {
+  const std::string shape = "20dddddd dd:dd:dd";
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    bool ok = shape[i] == 'd' ? (text[i] >= '0' && text[i] <= '9') : text[i] == shape[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(NetworkReceive, QueuesCutMessagesAsUtf8WithTheArrivalStamp) {
@@ -47,8 +57,7 @@ TEST(NetworkReceive, QueuesCutMessagesAsUtf8WithTheArrivalStamp) {
   peer.send(0, "lo^^4~~\xC4\xE3\xBA\xC3Quote@\xFF\xFF#@");
   auto messages = takeAtLeast(network, 3);
   EXPECT_EQ(texts(messages), (std::vector<std::string>{"hello", "你好", "Quote@\uFFFD\uFFFD#@"}));
-  std::regex stamp(R"(20\d{6} \d{2}:\d{2}:\d{2})");
-  for (const auto& m : messages) EXPECT_TRUE(std::regex_match(m.stamp, stamp)) << m.stamp;
+  for (const auto& m : messages) EXPECT_TRUE(isStamp(m.stamp)) << m.stamp;
   EXPECT_EQ(messages[1].stamp, messages[2].stamp);  // one read, one stamp
   EXPECT_TRUE(network.takeQueue().empty());
   EXPECT_EQ(network.bufferedBytes(), 0u);
@@ -132,4 +141,24 @@ TEST(NetworkLost, LocalStopDoesNotCallTheHook) {
   EXPECT_TRUE(network.client().waitForState(ClientState::kStopped, std::chrono::seconds(10)));
   EXPECT_TRUE(peer.waitForClientClose(0));
   EXPECT_EQ(calls.load(), 0);
+}
+
+TEST(NetworkLost, DestroyingWhileTheHookRunsWaitsForIt) {
+  ScriptedPeer peer;
+  auto network = std::make_unique<CNetwork>();
+  std::atomic<bool> entered{false};
+  std::atomic<int> restarted{-1};
+  CNetwork* raw = network.get();
+  network->setLostHook([&, raw] {
+    entered = true;
+    // Still inside the event while the owner destroys the connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    restarted = raw->start("127.0.0.1", peer.port(), true) ? 1 : 0;
+  });
+  ASSERT_TRUE(network->start("127.0.0.1", peer.port(), false));
+  peer.close(0);
+  ASSERT_TRUE(eventually([&] { return entered.load(); }));
+  network.reset();
+  EXPECT_EQ(restarted.load(), 0);  // shut down: no new connection
+  EXPECT_EQ(peer.connectionCount(), 1u);
 }

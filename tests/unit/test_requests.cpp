@@ -3,7 +3,6 @@
 #include <time.h>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "client/gateway/network.h"
@@ -162,7 +161,7 @@ TEST(Requests, ClientReferenceIsRandomThenTickDigits) {
     long after = tick();
     std::size_t tickDigits = std::to_string(before).size();
     ASSERT_EQ(tickDigits, std::to_string(after).size());
-    ASSERT_TRUE(std::regex_match(reference, std::regex("[0-9]+"))) << reference;
+    ASSERT_EQ(reference.find_first_not_of("0123456789"), std::string::npos) << reference;
     ASSERT_GT(reference.size(), tickDigits);
     long suffix = std::stol(reference.substr(reference.size() - tickDigits));
     EXPECT_TRUE(suffix >= before && suffix <= after) << reference;

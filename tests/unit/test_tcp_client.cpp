@@ -126,6 +126,7 @@ TEST(TcpClient, RefusesStartsThatCannotWork) {
   EXPECT_FALSE(client.send("x"));  // not started
   ASSERT_TRUE(client.start("127.0.0.1", peer.port(), false));
   EXPECT_FALSE(client.start("127.0.0.1", peer.port(), false));  // already started
+  EXPECT_TRUE(peer.waitForConnections(1));
   EXPECT_EQ(peer.connectionCount(), 1u);
 }
 
