@@ -76,6 +76,10 @@ void ContractStore::mergeIntoLocked(const Board& incoming) {
     m_boards.push_back(std::move(added));
     std::stable_sort(m_boards.begin(), m_boards.end(),
                      [](const StoredBoard& a, const StoredBoard& b) { return a.rank < b.rank; });
+    m_watchBoard = SIZE_MAX;
+    for (std::size_t i = 0; i < m_boards.size(); ++i) {
+      if (m_boards[i].name == kWatchlistBoard) m_watchBoard = i;
+    }
     return;
   }
   for (const auto& [code, info] : incoming.map) target->map[code] = info;
@@ -192,12 +196,7 @@ QuoteUpdateResult ContractStore::updateQuote(const Quote& q) {
     if (result.count == 0 || result.rows[0] != row) result.rows[result.count++] = row;
     return true;
   };
-  for (std::size_t i = 0; i < m_boards.size(); ++i) {
-    if (m_boards[i].name == kWatchlistBoard) {
-      replace(i);
-      break;
-    }
-  }
+  if (m_watchBoard != SIZE_MAX) replace(m_watchBoard);
   for (std::size_t i = 0; i < m_boards.size(); ++i) {
     if (replace(i)) break;
   }

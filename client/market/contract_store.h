@@ -144,7 +144,8 @@ class ContractStore {
   void mergeIntoLocked(const Board& incoming);
 
   mutable std::mutex m_boardLock;
-  std::vector<StoredBoard> m_boards;  // rank order
+  std::vector<StoredBoard> m_boards;    // rank order
+  std::size_t m_watchBoard = SIZE_MAX;  // index of 我的板块 in m_boards, if any
   std::vector<std::string> m_watchlistCodes;
   std::int32_t m_watchlistCounter = 0;
   std::uint64_t m_layout = 0;
