@@ -98,6 +98,7 @@ bool Brokerage::open(std::string* error, std::vector<std::string>* warnings) {
   }
   if (!listenAdmin(m_options.adminPort, error)) return false;
   m_simulationOn = m_options.simIntervalMs > 0;
+  m_opened = true;
   scheduleQuotes();
   scheduleSimulation();
   return true;
@@ -315,7 +316,8 @@ void Brokerage::markDirty() {
 
 void Brokerage::saveNow() {
   m_savePending = false;
-  if (m_statePath.empty()) return;
+  // A state that did not load (or an open that failed) must not replace the file.
+  if (m_statePath.empty() || !m_opened) return;
   saveState(m_statePath, m_engine, m_market, nullptr);
 }
 

@@ -174,6 +174,7 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   bool m_quotesPaused = false;
   bool m_simulationOn = true;
   bool m_savePending = false;
+  bool m_opened = false;
   bool m_shutDown = false;
   std::uint64_t m_quoteSteps = 0;
 };

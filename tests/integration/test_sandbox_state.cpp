@@ -78,6 +78,7 @@ TEST(SandboxState, DamagedStateFileStopsTheStartWithAReason) {
   EXPECT_FALSE(s.start(o, &error));
   EXPECT_NE(error.find("state.json"), std::string::npos) << error;
   EXPECT_FALSE(s.running());
+  EXPECT_EQ(dir.read("state.json"), "{not json");  // left for the user to look at
 }
 
 TEST(SandboxCommandLine, FlagsAndTheirErrors) {
