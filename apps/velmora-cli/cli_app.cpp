@@ -64,17 +64,30 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     return kExitUsage;
   }
 
+  // The login refuses empty fields even for a quote-only login, where the
+  // gateway checks neither: stand-ins fill them.
+  std::string user = options->user;
+  if (options->quoteOnly) {
+    if (user.empty()) user = "guest";
+    if (password.empty()) password = "guest";
+  }
+
   std::mutex outMutex;
   auto print = [&](const std::string& line) {
     std::lock_guard lock(outMutex);
     out << line << std::endl;
+  };
+  std::mutex errMutex;
+  auto log = [&](const std::string& line) {
+    std::lock_guard lock(errMutex);
+    err << line << std::endl;
   };
 
   platform::PlainLoopDispatcher loop;
   platform::Hub hub(loop);
   gateway::ConnectionStates states;
   desk::ReplySlots slots;
-  ConsoleView view(loop, {options->user, password, options->quoteOnly ? gateway::ILogin::kQuoteOnlyIndex : 0});
+  ConsoleView view(loop, {user, password, options->quoteOnly ? gateway::ILogin::kQuoteOnlyIndex : 0}, log);
   desk::DeskBusyState desk(&view);
   gateway::ConnectionService service({hub, states, slots, desk, timings, {}});
 
@@ -113,7 +126,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     std::string loginText = view.login() ? view.login()->lastStatus() : std::string();
     print(loginEventJson(dialog.loginResult().load(), loginText));
     if (!loggedIn) {
-      err << loginText << std::endl;
+      log(loginText);
       status = kExitLoginFailed;
     } else {
       dialog.initAfterLogin();

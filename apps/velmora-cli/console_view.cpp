@@ -1,24 +1,13 @@
 #include "apps/velmora-cli/console_view.h"
 
-#include <iostream>
-
 namespace velmora::cli {
-
-namespace {
-std::mutex g_stderrMutex;
-
-void toStderr(const std::string& line) {
-  std::lock_guard lock(g_stderrMutex);
-  std::cerr << line << std::endl;
-}
-}  // namespace
 
 void ConsoleLogin::showStatus(const std::string& text) {
   {
     std::lock_guard lock(m_mutex);
     m_lastStatus = text;
   }
-  if (!text.empty()) toStderr(text);
+  if (!text.empty() && m_log) m_log(text);
 }
 
 bool ConsoleLogin::press(const std::string& user, const std::string& password, int serverIndex) {
@@ -41,11 +30,11 @@ std::string ConsoleLogin::lastStatus() const {
 }
 
 void ConsoleView::showMessage(const std::string& text) {
-  toStderr("Velmora: " + text);
+  m_log("Velmora: " + text);
 }
 
 std::shared_ptr<gateway::ILogin> ConsoleView::createLoginWindow(const std::string&, bool) {
-  m_login = std::make_shared<ConsoleLogin>();
+  m_login = std::make_shared<ConsoleLogin>(m_log);
   return m_login;
 }
 
@@ -58,7 +47,7 @@ void ConsoleView::showLoginWindow(gateway::ILogin&, const std::string&, std::fun
 }
 
 void ConsoleView::setStatusText(int pane, const std::string& text) {
-  toStderr("status " + std::to_string(pane) + ": " + text);
+  m_log("status " + std::to_string(pane) + ": " + text);
 }
 
 int ConsoleView::runModal() {

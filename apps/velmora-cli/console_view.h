@@ -16,6 +16,9 @@ namespace velmora::cli {
 // from the command line. Status texts go to stderr. Any thread.
 class ConsoleLogin final : public gateway::ILogin {
  public:
+  using Log = std::function<void(const std::string&)>;
+  explicit ConsoleLogin(Log log) : m_log(std::move(log)) {}
+
   void selectServer(int) override {}
   void bindTradingModeHandler(TradingModeHandler) override {}
   void enableInput(bool) override {}
@@ -37,6 +40,7 @@ class ConsoleLogin final : public gateway::ILogin {
  private:
   void finish(bool success);
 
+  Log m_log;
   LoginHandler m_login;
   mutable std::mutex m_mutex;
   std::optional<bool> m_outcome;
@@ -54,8 +58,9 @@ class ConsoleView final : public shell::IMainView {
     int serverIndex = 0;
   };
 
-  ConsoleView(platform::PlainLoopDispatcher& loop, LoginRequest request)
-      : m_loop(loop), m_request(std::move(request)) {}
+  // `log` takes one line for stderr; any thread.
+  ConsoleView(platform::PlainLoopDispatcher& loop, LoginRequest request, ConsoleLogin::Log log)
+      : m_loop(loop), m_request(std::move(request)), m_log(std::move(log)) {}
 
   void showMessage(const std::string& text) override;
   void setWindowText(const std::string&) override {}
@@ -81,6 +86,7 @@ class ConsoleView final : public shell::IMainView {
  private:
   platform::PlainLoopDispatcher& m_loop;
   LoginRequest m_request;
+  ConsoleLogin::Log m_log;
   std::shared_ptr<ConsoleLogin> m_login;
   std::atomic<int> m_result{0};
 };

@@ -1,0 +1,244 @@
+// The headless client end to end against the sandbox brokerage: login,
+// connections and their states, the start-up poll, reconnection, the
+// fallback re-login, forced logout, quote-only login and shutdown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "apps/velmora-cli/cli_app.h"
+#include "sandbox/sandbox.h"
+#include "tests/support/eventually.h"
+#include "tests/support/line_streams.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using velmora::testing::eventually;
+using velmora::testing::LineFeed;
+using velmora::testing::LineSink;
+using velmora::testing::TempDir;
+
+namespace {
+
+velmora::gateway::ConnectionTimings fastTimings() {
+  velmora::gateway::ConnectionTimings t;
+  t.reconnectPause = 100ms;
+  t.stoppedPoll = 10ms;
+  t.connectStep = 5ms;
+  t.afterConnect = 20ms;
+  t.loginWait = 1000ms;
+  t.fallbackPause = 20ms;
+  t.fallbackSettle = 50ms;
+  t.readerCycle = 20ms;
+  t.pollStartDelay = 50ms;
+  t.pollStep = 20ms;
+  return t;
+}
+
+// A sandbox on ephemeral ports, an install root whose Config.ini points the
+// quote-only entry at it, and the client running on its own thread.
+class CliAgainstSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmora::sandbox::Options options;
+    options.gatewayPort = 0;
+    options.adminPort = 0;
+    options.basePort = 0;
+    options.seed = 7;
+    options.seeded = true;
+    options.quoteIntervalMs = 50;
+    options.simIntervalMs = 0;
+    options.forcedOutCloseMs = 200;
+    std::string error;
+    ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
+    std::filesystem::create_directories(m_root.path() + "/bin");
+    std::filesystem::create_directories(m_root.path() + "/usr");
+    m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                                       "\n[login]\nQuoteOnlyServer=127.0.0.1:" +
+                                       std::to_string(m_sandbox.ports().gateway) + ":QX27PLWNTA4K\n");
+  }
+
+  void TearDown() override {
+    if (m_client.joinable()) {
+      m_in.push("quit");
+      m_in.close();
+      m_client.join();
+    }
+    m_sandbox.stop();
+  }
+
+  void start(std::vector<std::string> args) {
+    m_client = std::thread([this, args] {
+      m_exit = velmora::cli::runCli(args, m_in.stream(), m_out.stream(), m_err.stream(), fastTimings());
+    });
+  }
+
+  void startCustomer(const std::string& user = "demo", const std::string& password = "demo123") {
+    m_in.push(password);
+    start({"--root", m_root.path(), "--server", "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway), "--user",
+           user, "--password-stdin"});
+  }
+
+  bool sawLine(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return eventually([&] { return m_out.contains(text); }, timeout);
+  }
+  bool sawStderr(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return eventually([&] { return m_err.contains(text); }, timeout);
+  }
+  // Index of the first output line holding `text`, or -1.
+  int firstLine(const std::string& text) {
+    auto lines = m_out.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  int countLines(const std::string& text) {
+    int n = 0;
+    for (const auto& line : m_out.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  void quitAndWait() {
+    m_in.push("quit");
+    m_in.close();
+    m_client.join();
+  }
+
+  velmora::sandbox::Sandbox m_sandbox;
+  TempDir m_root;
+  LineFeed m_in;
+  LineSink m_out;
+  LineSink m_err;
+  std::thread m_client;
+  int m_exit = -1;
+};
+
+constexpr const char* kTradeUp = R"({"msg":11102,"role":3,"state":1})";
+constexpr const char* kQueryUp = R"({"msg":11102,"role":4,"state":1})";
+
+}  // namespace
+
+TEST_F(CliAgainstSandbox, LoginConnectsEveryServerAndPollsSummaryPositionsOrdersInOrder) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(R"({"event":"login","result":1,"text":"登录成功!"})"));
+  ASSERT_TRUE(sawLine(kTradeUp));
+  ASSERT_TRUE(sawLine(kQueryUp));
+  ASSERT_TRUE(sawLine(R"("msg":11095)"));
+  // The start-up poll: summary, then positions, then the working orders.
+  int summary = firstLine(R"({"msg":11077,)");
+  int positions = firstLine(R"({"msg":11076,)");
+  int orders = firstLine(R"({"msg":11095,)");
+  EXPECT_GE(summary, 0);
+  EXPECT_LT(summary, positions);
+  EXPECT_LT(positions, orders);
+  // Every market data server sends its contract list and quotes move.
+  EXPECT_TRUE(eventually([&] { return countLines(R"({"msg":11109,)") == 5; }));
+  EXPECT_TRUE(sawLine(R"({"msg":11108,)"));
+  // Status texts in the order the connections came up.
+  auto err = m_err.lines();
+  auto at = [&](const std::string& t) { return std::find(err.begin(), err.end(), t) - err.begin(); };
+  EXPECT_LT(at("status 1: 交易服务器：正在连接"), at("status 1: 交易服务器：连接成功"));
+  EXPECT_LT(at("status 2: 查询服务器：正在连接"), at("status 2: 查询服务器：连接成功"));
+  quitAndWait();
+  EXPECT_EQ(m_exit, 0);
+}
+
+TEST_F(CliAgainstSandbox, OrdersGoThroughTheirStatesAndCommandsAreAnswered) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  m_in.push("order CLN6 0 2 B M");
+  ASSERT_TRUE(sawLine(R"({"cmd":"order","result":0,"cid":")"));
+  ASSERT_TRUE(sawLine(R"("st":"Filled")"));
+  EXPECT_TRUE(sawLine(R"({"msg":11103,"code":"CLN6")"));
+  EXPECT_LT(firstLine(R"("st":"Received")"), firstLine(R"("st":"Filled")"));
+
+  // A limit order far below the market stays working until cancelled.
+  m_in.push("order CLN6 1.00 1 B L");
+  ASSERT_TRUE(eventually([&] { return countLines(R"("st":"Submitted")") == 2; }));
+  std::string line;
+  for (const auto& l : m_out.lines()) {
+    if (l.find(R"("st":"Submitted")") != std::string::npos) line = l;  // the limit order's
+  }
+  auto oidAt = line.find(R"("oid":")") + 7;
+  std::string oid = line.substr(oidAt, line.find('"', oidAt) - oidAt);
+  m_in.push("cancel " + oid);
+  EXPECT_TRUE(sawLine(R"({"msg":11093,)"));
+  EXPECT_TRUE(sawLine(R"("st":"Cancelled")"));
+
+  m_in.push("orders 4 1");
+  m_in.push("order CLN6 1 1 X M");
+  m_in.push("frobnicate");
+  EXPECT_TRUE(sawLine(R"({"cmd":"orders","result":-3})"));
+  EXPECT_TRUE(sawLine(R"x({"error":"usage: order CODE PRICE QTY SIDE TYPE (SIDE B or S)"})x"));
+  EXPECT_TRUE(sawLine(R"({"error":"unknown command frobnicate"})"));
+  quitAndWait();
+}
+
+TEST_F(CliAgainstSandbox, KilledTradeSocketReconnectsAndLogsInAgain) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  EXPECT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(sawStderr("status 1: 交易服务器：正在重连"));
+  ASSERT_TRUE(sawLine(R"({"msg":11102,"role":3,"state":-1})"));
+  EXPECT_TRUE(eventually([&] { return countLines(kTradeUp) == 2; }));
+  EXPECT_TRUE(sawStderr("status 1: 交易服务器：连接成功"));
+}
+
+TEST_F(CliAgainstSandbox, RefusedReloginFallsBackToTheGatewayAndReconnects) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kQueryUp));
+  EXPECT_EQ(m_sandbox.admin("refuse-relogin query demo").rfind("ok", 0), 0u);
+  EXPECT_EQ(m_sandbox.admin("drop query demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(sawLine(R"({"msg":11102,"role":4,"state":-1})"));
+  // The refused re-login sends the connection to the gateway ("uContract:QUERY"),
+  // which assigns the query server again; the next re-login is accepted.
+  EXPECT_TRUE(eventually([&] { return countLines(kQueryUp) == 2; }, 15s));
+}
+
+TEST_F(CliAgainstSandbox, SameLoginForcesTheAccountOutWithoutReconnecting) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  ASSERT_TRUE(sawLine(kQueryUp));
+  EXPECT_EQ(m_sandbox.admin("samelogin demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(sawLine(R"({"msg":11102,"role":3,"state":2})"));
+  ASSERT_TRUE(sawLine(R"({"msg":11102,"role":4,"state":2})"));
+  EXPECT_TRUE(sawStderr("status 1: 交易服务器：强制退出"));
+  EXPECT_TRUE(sawStderr("status 2: 查询服务器：强制退出"));
+  // Nothing reconnects them.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(countLines(kTradeUp), 1);
+  EXPECT_EQ(countLines(R"({"msg":11102,"role":3,"state":-1})"), 0);
+}
+
+TEST_F(CliAgainstSandbox, QuoteOnlyLoginOpensOnlyMarketConnections) {
+  start({"--root", m_root.path(), "--quote-only"});
+  ASSERT_TRUE(sawLine(R"({"event":"login","result":1)")) << ::testing::PrintToString(m_err.lines());
+  EXPECT_TRUE(sawLine(R"({"msg":11102,"role":3,"state":-2})"));
+  EXPECT_TRUE(sawLine(R"({"msg":11102,"role":4,"state":-2})"));
+  EXPECT_TRUE(sawStderr("status 1: 未开户"));
+  EXPECT_TRUE(sawLine(R"({"msg":11108,)"));
+  m_in.push("positions");
+  EXPECT_TRUE(sawLine(R"({"cmd":"positions","result":-4})"));
+  EXPECT_EQ(m_sandbox.admin("sessions").find("trade"), std::string::npos);
+  quitAndWait();
+  // A quote-only login remembers nothing.
+  EXPECT_FALSE(std::filesystem::exists(m_root.path() + "/usr/usrcfg.ini"));
+}
+
+TEST_F(CliAgainstSandbox, WrongPasswordExitsWithTwoAndTheLoginText) {
+  startCustomer("demo", "wrong");
+  m_client.join();
+  EXPECT_EQ(m_exit, 2);
+  EXPECT_TRUE(m_out.contains(R"({"event":"login","result":-2,"text":"用户名或密码错误！"})"));
+  EXPECT_TRUE(m_err.contains("用户名或密码错误！"));
+}
+
+TEST_F(CliAgainstSandbox, ShutsDownCleanlyWhileQuotesPourIn) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(R"({"msg":11108,)"));
+  auto before = std::chrono::steady_clock::now();
+  quitAndWait();
+  EXPECT_EQ(m_exit, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);
+}
