@@ -10,11 +10,11 @@
 #include "apps/velmora-cli/cli_options.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
-#include "client/desk/desk_busy_state.h"
 #include "client/desk/place_order_handler.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
+#include "client/shell/connection_wiring.h"
 #include "client/shell/kavendo_dlg.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
@@ -86,35 +86,20 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   platform::PlainLoopDispatcher loop;
   platform::Hub hub(loop);
   gateway::ConnectionStates states;
-  desk::ReplySlots slots;
   ConsoleView view(loop, {user, password, options->quoteOnly ? gateway::ILogin::kQuoteOnlyIndex : 0}, log);
-  desk::DeskBusyState desk(&view);
-  gateway::ConnectionService service({hub, states, slots, desk, timings, {}});
-
-  shell::MainWindowHooks hooks;
-  hooks.buildConnections = [&](bool quoteOnly) { service.build(quoteOnly); };
-  hooks.startReaders = [&] { service.startReaders(); };
-  hooks.hasProxyTradeConnection = [&] { return service.hasThirdConnection(); };
-  hooks.shutdownThreadWork = [&] { service.stopReaders(); };
-  hooks.stopAllConnections = [&] { service.stopAll(); };
-  hooks.deskTimeoutTick = [&] {
-    if (auto expired = desk.countTick()) {
-      auto text = desk::timeoutText(*expired);
-      desk.take(desk::DeskState::Idle, false);
-      if (!text.empty()) view.showMessage(std::string(text));
-    }
-  };
-
   int status = 0;
   {
-    shell::CKavendoDlg dialog({hub, view, shell::InstallPaths::fromRoot(options->root), states, hooks, {}});
+    shell::CKavendoDlg dialog({hub, view, shell::InstallPaths::fromRoot(options->root), states, {}, {}});
+    auto& replySlots = dialog.replySlots();
+    gateway::ConnectionService service({hub, states, replySlots, dialog.deskBusyState(), timings, {}});
+    shell::wireConnections(dialog, service);
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
     if (!options->quoteOnly) {
       dialog.loginContext().serverList = [server = options->server](bool) { return std::vector<std::string>{server}; };
     }
-    desk::registerPlaceOrderHandler(hub, service.lookup(), slots);
+    desk::registerPlaceOrderHandler(hub, service.lookup(), replySlots);
     hub.setTap([&](const platform::Message& m) {
       print(messageJson(m));
       return 0;
@@ -132,7 +117,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub, service.lookup(), slots, states};
+      CommandTarget target{hub, service.lookup(), replySlots, states};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {
@@ -153,6 +138,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     hub.setTap(nullptr);
     hub.off(platform::Msg::PlaceOrder);
+    // Readers still blocked in a send are released before the service joins them.
+    hub.close();
   }
   hub.close();
   return status;

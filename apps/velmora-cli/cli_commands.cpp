@@ -53,31 +53,31 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   }
   if (cmd == "cancel") {
     if (w.size() != 2) return usage("cancel OID");
-    setSlot(t.slots.orderReplyMessage, platform::Msg::CancelOrderReply);
+    setSlot(t.replySlots.orderReplyMessage, platform::Msg::CancelOrderReply);
     return {commandJson(cmd, sendCancelOrder(t.lookup, w[1])), false};
   }
   if (cmd == "positions") {
     if (w.size() != 1) return usage("positions");
-    setSlot(t.slots.positionReplyMessage, platform::Msg::PositionReply);
+    setSlot(t.replySlots.positionReplyMessage, platform::Msg::PositionReply);
     return {commandJson(cmd, sendPositions(t.lookup)), false};
   }
   if (cmd == "summary") {
     if (w.size() != 1) return usage("summary");
-    setSlot(t.slots.summaryReplyMessage, platform::Msg::SummaryReply);
+    setSlot(t.replySlots.summaryReplyMessage, platform::Msg::SummaryReply);
     return {commandJson(cmd, sendSummary(t.lookup)), false};
   }
   if (cmd == "orders") {
     int kind = 0;
     int page = 0;
     if (w.size() != 3 || !toInt(w[1], kind) || !toInt(w[2], page)) return usage("orders KIND PAGE");
-    setSlot(t.slots.orderListReplyMessage, platform::Msg::AllOrdersReply);
+    setSlot(t.replySlots.orderListReplyMessage, platform::Msg::AllOrdersReply);
     return {commandJson(cmd, sendOrdersByState(t.lookup, kind, page)), false};
   }
   if (cmd == "dateorders") {
     int kind = 0;
     int page = 0;
     if (w.size() != 5 || !toInt(w[1], kind) || !toInt(w[4], page)) return usage("dateorders KIND FROM TO PAGE");
-    setSlot(t.slots.orderListReplyMessage, platform::Msg::HistoryReply);
+    setSlot(t.replySlots.orderListReplyMessage, platform::Msg::HistoryReply);
     return {commandJson(cmd, sendOrdersByDate(t.lookup, kind, w[2], w[3], page)), false};
   }
   if (cmd == "clients") {

@@ -13,7 +13,7 @@ namespace velmora::cli {
 struct CommandTarget {
   platform::Hub& hub;
   const gateway::IConnectionLookup& lookup;
-  desk::ReplySlots& slots;
+  desk::ReplySlots& replySlots;
   gateway::ConnectionStates& states;
 };
 

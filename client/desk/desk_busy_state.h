@@ -44,6 +44,7 @@ class DeskBusyState {
   DeskBusyState& operator=(const DeskBusyState&) = delete;
 
   void setMessageBox(shell::IMessageBox* messageBox) { m_messageBox = messageBox; }
+  shell::IMessageBox* messageBox() const { return m_messageBox.load(); }
 
   // Refused (false) when the desk is busy and value is not Idle; otherwise
   // the state becomes value and the tick counter 0. take(Idle) always

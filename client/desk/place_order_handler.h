@@ -14,12 +14,12 @@ namespace velmora::desk {
 // returns the request result (0 sent, -3 refused, -4 no connection).
 // `recordRow` enters a sent order into the all-orders table; may be empty.
 // GUI thread.
-int placeOrder(const gateway::NewOrderRequest& request, const gateway::IConnectionLookup& lookup, ReplySlots& slots,
-               const std::function<void(const gateway::NewOrderRequest&)>& recordRow);
+int placeOrder(const gateway::NewOrderRequest& request, const gateway::IConnectionLookup& lookup,
+               ReplySlots& replySlots, const std::function<void(const gateway::NewOrderRequest&)>& recordRow);
 
 // Registers placeOrder as the hub's handler for 11119. The references must
 // outlive the registration.
-void registerPlaceOrderHandler(platform::Hub& hub, const gateway::IConnectionLookup& lookup, ReplySlots& slots,
+void registerPlaceOrderHandler(platform::Hub& hub, const gateway::IConnectionLookup& lookup, ReplySlots& replySlots,
                                std::function<void(const gateway::NewOrderRequest&)> recordRow = {});
 
 }  // namespace velmora::desk

@@ -16,6 +16,15 @@ struct ReplySlots {
   std::atomic<int> orderListReplyMessage{platform::toInt(platform::Msg::AllOrdersReply)};  // 11095, 11096, 11101, 11113
   std::atomic<int> positionReplyMessage{platform::toInt(platform::Msg::PositionReply)};    // 11076
   std::atomic<int> summaryReplyMessage{platform::toInt(platform::Msg::SummaryReply)};      // 11077, 11100
+
+  // Back to the values the main window starts with.
+  void setStartValues() {
+    orderReplyMessage = platform::toInt(platform::Msg::NewOrderReply);
+    execReplyMessage = 0;
+    orderListReplyMessage = platform::toInt(platform::Msg::AllOrdersReply);
+    positionReplyMessage = platform::toInt(platform::Msg::PositionReply);
+    summaryReplyMessage = platform::toInt(platform::Msg::SummaryReply);
+  }
 };
 
 }  // namespace velmora::desk

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "client/deploy/server_lists.h"
+#include "client/desk/desk_busy_state.h"
+#include "client/desk/reply_slots.h"
 #include "client/gateway/connection_states.h"
 #include "client/gateway/i_login.h"
 #include "client/gateway/login_thread.h"
@@ -18,23 +20,8 @@
 
 namespace velmora::shell {
 
-// Message numbers under which the decoders deliver replies; the desk moves
-// them before each command. Read by reader threads, hence atomic.
-struct ReplySlots {
-  std::atomic<int> orderReplyMessage{0};
-  std::atomic<int> execReplyMessage{0};
-  std::atomic<int> orderListReplyMessage{0};
-  std::atomic<int> positionReplyMessage{0};
-  std::atomic<int> summaryReplyMessage{0};
-
-  void setStartValues() {
-    orderReplyMessage = 11092;
-    execReplyMessage = 0;
-    orderListReplyMessage = 11095;
-    positionReplyMessage = 11076;
-    summaryReplyMessage = 11077;
-  }
-};
+// Message numbers under which the decoders deliver replies.
+using ReplySlots = desk::ReplySlots;
 
 // The places where the subsystems built later plug into the main window.
 // Every hook is optional; an empty one is skipped. All run on the GUI thread
@@ -138,6 +125,7 @@ class CKavendoDlg final : public IMainViewEvents {
   gateway::LoginContext& loginContext() { return m_loginContext; }
   std::atomic<int>& loginResult() { return m_loginContext.loginResult; }
   ReplySlots& replySlots() { return m_replySlots; }
+  desk::DeskBusyState& deskBusyState() { return m_deskBusy; }
   const std::string& today() const { return m_today; }
   const std::optional<std::string>& rememberedUserName() const { return m_rememberedUser; }
   deploy::ServerLists& serverLists() { return *m_serverLists; }
@@ -160,6 +148,7 @@ class CKavendoDlg final : public IMainViewEvents {
   AppConfig m_config;
   gateway::LoginContext m_loginContext;
   ReplySlots m_replySlots;
+  desk::DeskBusyState m_deskBusy{&m_view};
   std::string m_today;
   std::optional<std::string> m_rememberedUser;
   std::atomic<bool> m_versionNoticeShown{false};

@@ -71,7 +71,7 @@ class ConnectionReaders::Effects final : public DecoderEffectsBase {
 
 ConnectionReaders::ConnectionReaders(Context context) : m_context(std::move(context)) {
   m_effects = std::make_unique<Effects>(*this);
-  m_outlet = std::make_unique<DecoderOutlet>(m_context.hub, m_context.slots, *m_effects);
+  m_outlet = std::make_unique<DecoderOutlet>(m_context.hub, m_context.replySlots, *m_effects);
 }
 
 ConnectionReaders::~ConnectionReaders() {
@@ -160,8 +160,8 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
     auto connection = c.manager.connection(kTypeQuery, kRoleNameQuery);
     if (!connection) continue;
     if (!m_poll) {
-      m_poll = std::make_unique<StartupPoll>(
-          StartupPoll::Context{c.manager, c.slots, c.desk, c.states, m_pollFlags, c.timings, c.prepareOrderTables});
+      m_poll = std::make_unique<StartupPoll>(StartupPoll::Context{c.manager, c.replySlots, c.desk, c.states,
+                                                                  m_pollFlags, c.timings, c.prepareOrderTables});
     }
     textReader(connection, c.states.query, kRoleQuery, true, decodeQueryMessage);
   }

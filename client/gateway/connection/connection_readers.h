@@ -32,7 +32,7 @@ class ConnectionReaders {
   struct Context {
     platform::Hub& hub;
     ConnectionManager& manager;
-    desk::ReplySlots& slots;
+    desk::ReplySlots& replySlots;
     desk::DeskBusyState& desk;
     ConnectionStates& states;
     ConnectionTimings timings;

@@ -25,7 +25,7 @@ void ConnectionService::build(bool quoteOnly) {
 void ConnectionService::startReaders() {
   if (m_readers) return;
   m_readers = std::make_unique<ConnectionReaders>(
-      ConnectionReaders::Context{m_context.hub, m_manager, m_context.slots, m_context.desk, m_context.states,
+      ConnectionReaders::Context{m_context.hub, m_manager, m_context.replySlots, m_context.desk, m_context.states,
                                  m_context.timings, m_context.prepareOrderTables});
   m_readers->start(UserProfile::instance().fields(), m_quoteOnly);
 }

@@ -20,7 +20,7 @@ class ConnectionService {
   struct Context {
     platform::Hub& hub;
     ConnectionStates& states;
-    desk::ReplySlots& slots;
+    desk::ReplySlots& replySlots;
     desk::DeskBusyState& desk;
     ConnectionTimings timings;
     std::function<void()> prepareOrderTables;  // start-up poll, poll thread; may be empty

@@ -44,14 +44,14 @@ void StartupPoll::run() {
   // only after this first pause.
   if (m_stop.waitFor(c.timings.pollStartDelay)) return;
 
-  c.slots.summaryReplyMessage = platform::toInt(platform::Msg::SummaryReply);
+  c.replySlots.summaryReplyMessage = platform::toInt(platform::Msg::SummaryReply);
   if (!askUntilReceived([&] { return sendSummary(c.lookup); }, ReceivedFlag::Summary)) return;
 
-  c.slots.positionReplyMessage = platform::toInt(platform::Msg::PositionReply);
+  c.replySlots.positionReplyMessage = platform::toInt(platform::Msg::PositionReply);
   if (!askUntilReceived([&] { return sendPositions(c.lookup); }, ReceivedFlag::Positions)) return;
 
   if (c.prepareOrderTables) c.prepareOrderTables();
-  c.slots.orderListReplyMessage = platform::toInt(platform::Msg::AllOrdersReply);
+  c.replySlots.orderListReplyMessage = platform::toInt(platform::Msg::AllOrdersReply);
   askUntilReceived([&] { return sendOrdersByState(c.lookup, 2, 1); }, ReceivedFlag::Orders);
 }
 

@@ -23,7 +23,7 @@ class StartupPoll {
  public:
   struct Context {
     const IConnectionLookup& lookup;
-    desk::ReplySlots& slots;
+    desk::ReplySlots& replySlots;
     desk::DeskBusyState& desk;
     ConnectionStates& states;
     StartupPollFlags& flags;

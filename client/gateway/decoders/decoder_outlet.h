@@ -14,11 +14,11 @@ namespace velmora::gateway {
 // receiver and the delivery is dropped. A forced logout sets each stopped
 // connection's state to 2, then sends 11102 (role, 2) for each in order.
 // The outlet keeps no state of its own: readers on several threads may share
-// one. The hub, slots and effects are not owned and must outlive it.
+// one. The hub, replySlots and effects are not owned and must outlive it.
 class DecoderOutlet {
  public:
-  DecoderOutlet(platform::Hub& hub, const desk::ReplySlots& slots, IDecoderEffects& effects)
-      : m_hub(hub), m_slots(slots), m_effects(effects) {}
+  DecoderOutlet(platform::Hub& hub, const desk::ReplySlots& replySlots, IDecoderEffects& effects)
+      : m_hub(hub), m_slots(replySlots), m_effects(effects) {}
 
   void apply(const DecoderSteps& steps);
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "client/gateway/connection/connection_service.h"
+#include "client/shell/kavendo_dlg.h"
+
+namespace velmora::shell {
+
+// Plugs the account's connections into the main window's start-up and
+// shutdown: build after login, the readers, the third pane, stopping the
+// readers on the shutdown thread and every connection afterwards (also for
+// the outdated-client notice), and the desk's time-out tick. GUI thread,
+// before CKavendoDlg::run(); the service must outlive the dialog's run.
+void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service);
+
+}  // namespace velmora::shell
