@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "client/controls/pane_status_bar.h"
 #include "client/deploy/server_entry.h"
 #include "client/deploy/speed_test.h"
+#include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
+#include "client/shell/connection_wiring.h"
 #include "client/shell/encrypted_text_file.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/usr_config.h"
@@ -116,6 +119,19 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
   auto usr = shell::UsrConfig::load(container, paths.usrDir + shell::kUsrConfigFileName);
   EXPECT_EQ(usr.userName, "demo");
   EXPECT_EQ(usr.serveListIndexAnalog, 0);
+
+  // The main window comes up and its panes follow the connections.
+  if (loggedIn) {
+    gateway::ConnectionService connections({hub, states, dlg.replySlots(), dlg.deskBusyState(), {}, {}});
+    shell::wireConnections(dlg, connections);
+    dlg.initAfterLogin();
+    auto pane = [&](int i) { return window.statusBar()->paneText(i); };
+    EXPECT_TRUE(velmora::testing::processUntil([&] {
+      return pane(1) == QStringLiteral("交易服务器：连接成功") && pane(2) == QStringLiteral("查询服务器：连接成功");
+    })) << pane(1).toStdString()
+        << " / " << pane(2).toStdString();
+    dlg.shutdown();
+  }
   window.setEvents(nullptr);
 }
 
