@@ -132,17 +132,7 @@ void FrameWindow::paintEvent(QPaintEvent*) {
   p.fillRect(clientRect(), theme::kClient);
   // The mark and the title.
   QRect mark(kBorder + 2, (kCaptionHeight - 18) / 2, 18, 18);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::kAccent);
-  p.drawRoundedRect(mark, 3, 3);
-  p.setPen(theme::kCaption);
-  p.setFont(theme::songTi(10, true));
-  p.drawText(mark, Qt::AlignCenter, QStringLiteral("V"));
-  p.setPen(theme::kCaptionText);
-  p.setFont(theme::songTi(10, true));
-  p.drawText(QRect(mark.right() + 6, 0, kTitleWidth - 26, kCaptionHeight), Qt::AlignVCenter | Qt::AlignLeft,
-             windowTitle());
+  theme::drawCaptionMark(p, mark, QRect(mark.right() + 6, 0, kTitleWidth - 26, kCaptionHeight), windowTitle());
   p.setPen(theme::kGrid);
   p.drawLine(0, kCaptionHeight - 1, width(), kCaptionHeight - 1);
 }

@@ -57,4 +57,16 @@ QFont songTi(int points, bool bold) {
   return font;
 }
 
+void drawCaptionMark(QPainter& p, const QRect& mark, const QRect& titleArea, const QString& title) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kAccent);
+  p.drawRoundedRect(mark, 3, 3);
+  p.setPen(kCaption);
+  p.setFont(songTi(10, true));
+  p.drawText(mark, Qt::AlignCenter, QStringLiteral("V"));
+  p.setPen(kCaptionText);
+  p.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
 }  // namespace velmora::ui::theme

@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 // The look every window of the client shares: dark, dense, quote-board
 // style. GUI thread.
 namespace velmora::ui::theme {
@@ -39,5 +42,9 @@ QIcon appIcon();
 
 // "宋体" at `points`.
 QFont songTi(int points, bool bold = false);
+
+// The "V" mark in `mark` and the caption text beside it, as the caption of
+// every window of ours shows them.
+void drawCaptionMark(QPainter& painter, const QRect& mark, const QRect& titleArea, const QString& title);
 
 }  // namespace velmora::ui::theme

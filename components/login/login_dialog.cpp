@@ -230,15 +230,7 @@ void LoginDialog::paintEvent(QPaintEvent*) {
   p.drawLine(0, kCaptionHeight - 1, width(), kCaptionHeight - 1);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   QRect mark(12, (kCaptionHeight - 18) / 2, 18, 18);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::kAccent);
-  p.drawRoundedRect(mark, 3, 3);
-  p.setPen(theme::kCaption);
-  p.setFont(theme::songTi(10, true));
-  p.drawText(mark, Qt::AlignCenter, QStringLiteral("V"));
-  p.setPen(theme::kCaptionText);
-  p.drawText(QRect(mark.right() + 8, 0, width() - 100, kCaptionHeight), Qt::AlignVCenter | Qt::AlignLeft, m_caption);
+  theme::drawCaptionMark(p, mark, QRect(mark.right() + 8, 0, width() - 100, kCaptionHeight), m_caption);
 }
 
 void LoginDialog::mousePressEvent(QMouseEvent* event) {
