@@ -26,6 +26,11 @@ struct CutCase {
   std::string left;  // bytes still waiting afterwards
 };
 
+// Test names show the case name, not the bytes of the record.
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string digits(std::size_t n, char last) {
   return std::string(n - 1, '0') + last;
 }

@@ -34,6 +34,11 @@ struct ArrangedCase {
   std::vector<ServerEntry> entries;
 };
 
+// Test names show the case name, not the bytes of the record.
+void PrintTo(const ArrangedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ArrangedListParsing : public ::testing::TestWithParam<ArrangedCase> {};
 
 TEST_P(ArrangedListParsing, GivesEntriesInFileOrder) {

@@ -22,6 +22,11 @@ struct SplitCase {
   Pieces pieces;
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\" at \"" << c.separator << "\"";
+}
+
 }  // namespace
 
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};

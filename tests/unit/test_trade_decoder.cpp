@@ -56,6 +56,11 @@ struct StatusCase {
   std::vector<std::string> steps;
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.text;
+}
+
 }  // namespace
 
 class TradeStatusTable : public ::testing::TestWithParam<StatusCase> {};
