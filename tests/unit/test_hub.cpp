@@ -132,6 +132,7 @@ TEST_F(HubFixture, TimersTickOnTheGuiThreadUntilKilled) {
 
 TEST_F(HubFixture, ShutdownWaitKeepsDispatchingSoBlockedSendersFinish) {
   std::atomic<bool> stop{false};
+  std::atomic<int> entered{0};
   std::atomic<int> delivered{0};
   hub.on(Msg::Quote, [&](const Message&) {
     ++delivered;
@@ -140,9 +141,14 @@ TEST_F(HubFixture, ShutdownWaitKeepsDispatchingSoBlockedSendersFinish) {
   std::vector<std::thread> readers;
   for (int i = 0; i < 3; ++i) {
     readers.emplace_back([&] {
-      while (!stop) hub.send(Msg::Quote);
+      while (!stop) {
+        ++entered;
+        hub.send(Msg::Quote);
+      }
     });
   }
+  // Nobody dispatches yet: every reader is now blocked in its send.
+  ASSERT_TRUE(eventually([&] { return entered == 3; }));
   std::atomic<int> joined{0};
   std::thread shutdown([&] {
     stop = true;
@@ -152,7 +158,7 @@ TEST_F(HubFixture, ShutdownWaitKeepsDispatchingSoBlockedSendersFinish) {
   // The GUI thread waits for the shutdown thread but keeps serving sends.
   EXPECT_TRUE(hub.waitDispatching([&] { return joined == 1; }, 5s));
   shutdown.join();
-  EXPECT_GT(delivered, 0);
+  EXPECT_GE(delivered, 3);
 }
 
 TEST_F(HubFixture, CloseReleasesSendersThatNoGuiThreadWillServe) {
