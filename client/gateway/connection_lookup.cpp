@@ -2,11 +2,36 @@
 
 namespace velmora::gateway {
 
+namespace {
+
+constexpr ConnectionKey kTrade{kTypeTrade, kRoleNameTrade};
+constexpr ConnectionKey kProxyTrade{kTypeProxyTrade, kRoleNameProxyTrade};
+constexpr ConnectionKey kProxyQuery{kTypeProxyQuery, kRoleNameProxyQuery};
+
+bool has(const IConnectionLookup& lookup, ConnectionKey key) {
+  return lookup.lookup(key.type, key.role) != nullptr;
+}
+
+std::shared_ptr<IMessageSender> senderOf(const IConnectionLookup& lookup, std::optional<ConnectionKey> key) {
+  return key ? lookup.lookup(key->type, key->role) : nullptr;
+}
+
+}  // namespace
+
+std::optional<ConnectionKey> tradeRouteKey(const IConnectionLookup& lookup) {
+  bool proxyTrade = has(lookup, kProxyTrade);
+  if (has(lookup, kProxyQuery)) return proxyTrade ? std::optional(kProxyTrade) : std::nullopt;
+  if (proxyTrade) return kProxyTrade;
+  return has(lookup, kTrade) ? std::optional(kTrade) : std::nullopt;
+}
+
+std::optional<ConnectionKey> thirdConnectionKey(const IConnectionLookup& lookup) {
+  if (!has(lookup, kProxyQuery) && !has(lookup, kProxyTrade)) return std::nullopt;
+  return has(lookup, kTrade) ? std::optional(kTrade) : std::nullopt;
+}
+
 std::shared_ptr<IMessageSender> tradeRoute(const IConnectionLookup& lookup) {
-  auto proxyTrade = lookup.lookup(kTypeProxyTrade, kRoleNameProxyTrade);
-  if (lookup.lookup(kTypeProxyQuery, kRoleNameProxyQuery)) return proxyTrade;
-  if (proxyTrade) return proxyTrade;
-  return lookup.lookup(kTypeTrade, kRoleNameTrade);
+  return senderOf(lookup, tradeRouteKey(lookup));
 }
 
 std::shared_ptr<IMessageSender> queryRoute(const IConnectionLookup& lookup) {
@@ -18,10 +43,7 @@ std::shared_ptr<IMessageSender> proxyQueryRoute(const IConnectionLookup& lookup)
 }
 
 std::shared_ptr<IMessageSender> thirdConnection(const IConnectionLookup& lookup) {
-  if (!lookup.lookup(kTypeProxyQuery, kRoleNameProxyQuery) && !lookup.lookup(kTypeProxyTrade, kRoleNameProxyTrade)) {
-    return nullptr;
-  }
-  return lookup.lookup(kTypeTrade, kRoleNameTrade);
+  return senderOf(lookup, thirdConnectionKey(lookup));
 }
 
 }  // namespace velmora::gateway

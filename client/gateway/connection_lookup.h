@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora::gateway {
@@ -38,6 +39,16 @@ constexpr const char* kRoleNameTrade = "TRADE";
 constexpr const char* kRoleNameQuery = "QUERY";
 constexpr const char* kRoleNameProxyTrade = "PROXYTRADE";
 constexpr const char* kRoleNameProxyQuery = "PROXYQUERY";
+
+// A connection of the table: its server type and role name.
+struct ConnectionKey {
+  int type = 0;
+  const char* role = "";
+};
+
+// Which connection a route uses; nothing when the account has none for it.
+std::optional<ConnectionKey> tradeRouteKey(const IConnectionLookup& lookup);
+std::optional<ConnectionKey> thirdConnectionKey(const IConnectionLookup& lookup);
 
 // With a proxy query connection: the proxy trade connection, or none.
 // Otherwise the proxy trade connection when there is one, else the trade one.

@@ -17,17 +17,16 @@ namespace velmora::gateway {
 namespace {
 
 // The connection of a route, as the manager holds it.
+std::shared_ptr<ManagedConnection> connectionOf(const ConnectionManager& m, std::optional<ConnectionKey> key) {
+  return key ? m.connection(key->type, key->role) : nullptr;
+}
+
 std::shared_ptr<ManagedConnection> tradeRouteConnection(const ConnectionManager& m) {
-  if (m.connection(kTypeProxyQuery, kRoleNameProxyQuery)) return m.connection(kTypeProxyTrade, kRoleNameProxyTrade);
-  if (auto proxyTrade = m.connection(kTypeProxyTrade, kRoleNameProxyTrade)) return proxyTrade;
-  return m.connection(kTypeTrade, kRoleNameTrade);
+  return connectionOf(m, tradeRouteKey(m));
 }
 
 std::shared_ptr<ManagedConnection> thirdConnectionOf(const ConnectionManager& m) {
-  if (m.connection(kTypeProxyQuery, kRoleNameProxyQuery) || m.connection(kTypeProxyTrade, kRoleNameProxyTrade)) {
-    return m.connection(kTypeTrade, kRoleNameTrade);
-  }
-  return nullptr;
+  return connectionOf(m, thirdConnectionKey(m));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "client/gateway/connection/relogin_messages.h"
 
-#include <vector>
+#include <string_view>
+
+#include "client/gateway/decoders/text_ops.h"
 
 #include "client/gateway/login_digest.h"
 #include "platform/crypto.h"
@@ -10,19 +12,8 @@ namespace velmora::gateway {
 
 namespace {
 
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    auto at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 }  // namespace
@@ -45,32 +36,25 @@ std::string fallbackReloginText(const std::string& userName, const std::string& 
 }
 
 std::optional<FallbackAssignment> parseFallbackReply(const std::string& reply, const ServerRecord& current) {
-  // field 1 when cut at "@"
-  auto first = reply.find('@');
-  if (first == std::string::npos) return std::nullopt;
-  auto second = reply.find('@', first + 1);
-  std::string body = reply.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  auto pieces = splitAt(body, '#');
+  auto pieces = wire::split(wire::field(reply, 1), "#");
   if (pieces.size() < 7) return std::nullopt;
 
   FallbackAssignment assignment;
-  std::string markServers;
+  std::string_view markServers;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
-    std::string piece = "#" + pieces[i];
-    if (startsWith(piece, "#mark:")) {
-      assignment.mark = piece.substr(6);
+    if (startsWith(pieces[i], "mark:")) {
+      assignment.mark = std::string(pieces[i].substr(5));
       assignment.hasMark = true;
-    } else if (startsWith(piece, "#markserver:")) {
-      markServers = piece.substr(12);
+    } else if (startsWith(pieces[i], "markserver:")) {
+      markServers = pieces[i].substr(11);
     }
   }
   // Records are "&"-separated; the gateway answers with one. Taking the first
   // keeps the separator out of the last field (the range sent at re-login).
-  markServers = markServers.substr(0, markServers.find('&'));
-  auto parts = splitAt(markServers, '|');
-  if (parts.size() < 10) return std::nullopt;
+  auto parts = wire::split(markServers.substr(0, markServers.find('&')), "|");
+  if (parts.size() < ServerRecord::kReplyFields) return std::nullopt;
   assignment.record = current;
-  for (std::size_t i = 2; i <= 9; ++i) assignment.record.fields[i] = parts[i];
+  for (std::size_t i = 2; i <= 9; ++i) assignment.record.fields[i] = std::string(parts[i]);
   if (assignment.record.fields[6] == "1") {
     assignment.record.fields[10] = "06:00";
     assignment.record.fields[11] = "24:00";
