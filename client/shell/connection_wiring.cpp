@@ -12,6 +12,17 @@ void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service) {
     service.stopReaders();
   };
   hooks.stopAllConnections = [&service] { service.stopAll(); };
+  // Depth display on and off from the charts: only the depth connection of
+  // the shown contract's market starts or stops.
+  for (bool on : {true, false}) {
+    dialog.hub().on(on ? platform::Msg::DepthDisplayOn : platform::Msg::DepthDisplayOff,
+                    [&dialog, &service, on](const platform::Message&) {
+                      auto& market = dialog.hooks().chartMarket;
+                      std::string role = market ? market() : std::string();
+                      if (!role.empty()) service.setDepthDisplay(role, on);
+                      return 0;
+                    });
+  }
   if (!hooks.deskTimeoutTick) {
     hooks.deskTimeoutTick = [&dialog] {
       auto& desk = dialog.deskBusyState();

@@ -8,7 +8,8 @@ namespace velmora::shell {
 // Plugs the account's connections into the main window's start-up and
 // shutdown: build after login, the readers, the third pane, stopping the
 // readers on the shutdown thread and every connection afterwards (also for
-// the outdated-client notice), and the desk's time-out tick. GUI thread,
+// the outdated-client notice), the depth display messages (1030, 1029) and
+// the desk's time-out tick. GUI thread,
 // before CKavendoDlg::run(); the service must outlive the dialog's run.
 void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service);
 

@@ -59,6 +59,10 @@ struct MainWindowHooks {
   std::function<void()> toggleConsole;                        // caption tab "  补单"
   std::function<void()> hideOpenChart;                        // on minimise
   std::function<void(int role, int state)> connectionNotice;  // trading panel notices of 11102
+  // The market (role name) of the contract the chart windows show; empty
+  // while they show none. The depth display (1030, 1029) switches its depth
+  // connection.
+  std::function<std::string()> chartMarket;
 
   // Shutdown, in this order.
   std::function<void()> saveWatchlist;
@@ -132,6 +136,7 @@ class CKavendoDlg final : public IMainViewEvents {
   const InstallPaths& paths() const { return m_paths; }
   bool versionNoticeShown() const { return m_versionNoticeShown; }
   MainWindowHooks& hooks() { return m_hooks; }
+  platform::Hub& hub() { return m_hub; }
 
  private:
   void registerHandlers();

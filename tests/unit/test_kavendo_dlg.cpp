@@ -4,10 +4,13 @@
 #include <map>
 #include <thread>
 
+#include "client/gateway/connection/connection_service.h"
+#include "client/shell/connection_wiring.h"
 #include "client/shell/encrypted_text_file.h"
 #include "client/shell/kavendo_dlg.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
+#include "tests/support/scripted_peer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/test_server_lists_fakes.h"
 
@@ -300,3 +303,42 @@ TEST_F(KavendoDlgFixture, AnAttemptThatSucceedsAfterTheWindowClosedDoesNotOpenTh
 }
 
 }  // namespace
+
+TEST_F(KavendoDlgFixture, DepthDisplayStartsAndStopsOnlyTheShownMarketsDepthConnection) {
+  make();
+  auto record = [](const std::string& role, int type) {
+    gateway::ServerRecord r;
+    r.fields = {role,
+                "",
+                "",
+                "127.0.0.1",
+                std::to_string(velmora::testing::unusedLoopbackPort()),
+                "",
+                std::to_string(type),
+                "",
+                "",
+                "R",
+                "",
+                ""};
+    return r;
+  };
+  gateway::UserProfile::instance().update([&](gateway::ProfileFields& f) {
+    f.serverLists = {};
+    f.serverLists[1] = {record("CL", 2), record("GC", 2)};
+  });
+  gateway::ConnectionService service({hub, states, dlg->replySlots(), dlg->deskBusyState(), {}, {}});
+  shell::wireConnections(*dlg, service);
+  service.build(true);
+  auto& manager = service.manager();
+
+  hub.send(Msg::DepthDisplayOn);  // no chart yet: nothing starts
+  EXPECT_FALSE(manager.connection(2, "CL")->isStarted());
+
+  dlg->hooks().chartMarket = [] { return std::string("CL"); };
+  hub.send(Msg::DepthDisplayOn);
+  EXPECT_TRUE(manager.connection(2, "CL")->isStarted());
+  EXPECT_FALSE(manager.connection(2, "GC")->isStarted());
+  hub.send(Msg::DepthDisplayOff);
+  EXPECT_FALSE(manager.connection(2, "CL")->isStarted());
+  gateway::UserProfile::instance().update([](gateway::ProfileFields& f) { f.serverLists = {}; });
+}
