@@ -1,5 +1,6 @@
 #include "platform/hub.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -15,6 +16,7 @@ struct PendingCall {
   std::condition_variable changed;
   Phase phase = Phase::Pending;
   int result = 0;
+  std::atomic<bool> finished{false};  // set after Done, read without the mutex
 };
 
 }  // namespace
@@ -95,8 +97,18 @@ int Hub::deliver(const Message& message) {
       call->result = result;
       call->phase = PendingCall::Phase::Done;
     }
+    call->finished.store(true, std::memory_order_release);
     call->changed.notify_all();
   });
+  // Most handlers return within microseconds: a short spin saves the sender
+  // a sleep and a wake-up before it falls back to waiting.
+  const auto spinUntil = Clock::now() + std::chrono::microseconds(20);
+  for (int i = 1; !call->finished.load(std::memory_order_acquire); ++i) {
+    if (i % 32 == 0 && Clock::now() >= spinUntil) break;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   int result = 0;
   {
     std::unique_lock lock(call->mutex);
