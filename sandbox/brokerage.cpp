@@ -207,9 +207,20 @@ void Brokerage::shutdown() {
 
 void Brokerage::onRequest(Connection& connection, const std::string& request) {
   if (m_shutDown) return;
+  if (connection.role() == ServerRole::Gateway) {
+    handleGateway(connection, request);
+    return;
+  }
+  // Every assigned server takes its re-login first and serves nothing else
+  // to a connection that is not (or no longer) logged in.
+  if (commandWord(request) == "login@") {
+    handleRelogin(connection, request);
+    return;
+  }
+  const SessionInfo& s = connection.session();
+  if (!s.loggedIn || s.superseded) return;
   switch (connection.role()) {
     case ServerRole::Gateway:
-      handleGateway(connection, request);
       return;
     case ServerRole::Trade:
     case ServerRole::ProxyTrade:
@@ -221,7 +232,6 @@ void Brokerage::onRequest(Connection& connection, const std::string& request) {
       return;
     case ServerRole::Market:
     case ServerRole::Depth:
-      if (commandWord(request) == "login@") handleRelogin(connection, request);
       return;
   }
 }

@@ -110,6 +110,7 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   bool takeRefusal(const Connection& connection, const std::string& account);
 
   // Trade and query servers (trade_server.cpp, query_server.cpp).
+  // Requests of a logged-in trade or query connection (re-logins are handled before).
   void handleTrade(Connection& connection, const std::string& request);
   void handleQuery(Connection& connection, const std::string& request);
   std::string ordersPage(const std::string& account, int kind, const std::string* from, const std::string* to,

@@ -104,12 +104,7 @@ std::string Brokerage::clientList() const {
 
 void Brokerage::handleQuery(Connection& connection, const std::string& request) {
   std::string_view word = commandWord(request);
-  if (word == "login@") {
-    handleRelogin(connection, request);
-    return;
-  }
   const SessionInfo& s = connection.session();
-  if (!s.loggedIn || s.superseded) return;
   if (word == "querystateorders@") {
     auto f = requestFields(request, '#');
     f.resize(2);

@@ -7,12 +7,7 @@ namespace velmora::sandbox {
 
 void Brokerage::handleTrade(Connection& connection, const std::string& request) {
   std::string_view word = commandWord(request);
-  if (word == "login@") {
-    handleRelogin(connection, request);
-    return;
-  }
   const SessionInfo& s = connection.session();
-  if (!s.loggedIn || s.superseded) return;
   OrderOrigin origin = connection.role() == ServerRole::ProxyTrade ? OrderOrigin::ProxyTrade : OrderOrigin::Trade;
   if (word == "neworder@") {
     auto f = requestFields(request, '|');

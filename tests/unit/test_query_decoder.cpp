@@ -5,6 +5,7 @@
 
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/query_decoder.h"
+#include "tests/support/decoder_steps_text.h"
 
 using namespace velmora::gateway;
 using velmora::platform::toInt;
@@ -12,40 +13,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string describe(const DecoderStep& step) {
-  static const char* const kPayloads[] = {"",        "OrderInfo",    "UserOrderRow", "PositionResult",
-                                          "Summary", "OrdersPage",   "Exec",         "Password",
-                                          "Clients", "QuoteMessage", "ContractList", "DepthBook"};
-  static const char* const kSlots[] = {"",         "orderReply", "orderListReply", "positionReply", "summaryReply",
-                                       "execReply"};
-  static const char* const kActions[] = {"state",      "forcedLogout", "endDesk", "takeInit",
-                                         "resetTicks", "clearFlags",   "flag",    "startPoll"};
-  static const char* const kFlags[] = {"summary", "positions", "orders"};
-  if (const auto* d = std::get_if<Delivery>(&step)) {
-    std::string target =
-        d->slot == ReplySlot::None ? std::to_string(toInt(d->message)) : kSlots[static_cast<int>(d->slot)];
-    std::string text = target + "(" + std::to_string(d->wparam) + "," + std::to_string(d->lparam) + ")";
-    if (d->payload.index() != 0) text += std::string(":") + kPayloads[d->payload.index()];
-    return text;
-  }
-  const auto& a = std::get<DecoderAction>(step);
-  std::string text = kActions[static_cast<int>(a.kind)];
-  if (a.kind == ActionKind::SetConnectionState)
-    text += "(" + std::to_string(a.role) + "," + std::to_string(a.state) + ")";
-  if (a.kind == ActionKind::SetReceivedFlag) text += std::string("(") + kFlags[static_cast<int>(a.flag)] + ")";
-  return text;
-}
-
-Lines describe(const DecoderSteps& steps) {
-  Lines lines;
-  for (const auto& s : steps) lines.push_back(describe(s));
-  return lines;
-}
-
-template <class T>
-const T& payload(const DecoderSteps& steps, std::size_t i) {
-  return std::get<T>(std::get<Delivery>(steps.at(i)).payload);
-}
+using velmora::testing::describe;
+using velmora::testing::payload;
 
 struct QueryCase {
   const char* name;

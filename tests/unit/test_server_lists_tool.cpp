@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "apps/velmora-tool/tool_commands.h"
 #include "client/deploy/server_entry.h"
 #include "client/shell/encrypted_text_file.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 using velmora::testing::TempDir;
@@ -12,13 +12,7 @@ using velmora::testing::TempDir;
 namespace {
 
 int tool(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::istringstream in;
-  std::ostringstream o;
-  std::ostringstream e;
-  int rc = velmora::tool::runTool(args, in, o, e);
-  out = o.str();
-  err = e.str();
-  return rc;
+  return velmora::testing::runTool(args, "", out, err);
 }
 
 TEST(ServerListTool, WritesAnInstalledListThePingwellSideReads) {

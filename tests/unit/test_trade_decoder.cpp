@@ -7,6 +7,7 @@
 #include "client/gateway/decoders/client_list_decoder.h"
 #include "client/gateway/decoders/customer_order_decoder.h"
 #include "client/gateway/decoders/trade_decoder.h"
+#include "tests/support/decoder_steps_text.h"
 
 using namespace velmora::gateway;
 using velmora::platform::Msg;
@@ -14,41 +15,8 @@ using velmora::platform::toInt;
 
 namespace {
 
-// One short line per step, so a case states all it expects in one list.
-std::string describe(const DecoderStep& step) {
-  static const char* const kPayloads[] = {"",        "OrderInfo",    "UserOrderRow", "PositionResult",
-                                          "Summary", "OrdersPage",   "Exec",         "Password",
-                                          "Clients", "QuoteMessage", "ContractList", "DepthBook"};
-  static const char* const kSlots[] = {"",         "orderReply", "orderListReply", "positionReply", "summaryReply",
-                                       "execReply"};
-  if (const auto* d = std::get_if<Delivery>(&step)) {
-    std::string target =
-        d->slot == ReplySlot::None ? std::to_string(toInt(d->message)) : kSlots[static_cast<int>(d->slot)];
-    std::string text = target + "(" + std::to_string(d->wparam) + "," + std::to_string(d->lparam) + ")";
-    if (d->payload.index() != 0) text += std::string(":") + kPayloads[d->payload.index()];
-    return text;
-  }
-  const auto& a = std::get<DecoderAction>(step);
-  switch (a.kind) {
-    case ActionKind::SetConnectionState:
-      return "state(" + std::to_string(a.role) + "," + std::to_string(a.state) + ")";
-    case ActionKind::ForcedLogout:
-      return "forcedLogout";
-    default:
-      return "action" + std::to_string(static_cast<int>(a.kind));
-  }
-}
-
-std::vector<std::string> describe(const DecoderSteps& steps) {
-  std::vector<std::string> lines;
-  for (const auto& s : steps) lines.push_back(describe(s));
-  return lines;
-}
-
-template <class T>
-const T& payload(const DecoderSteps& steps, std::size_t i) {
-  return std::get<T>(std::get<Delivery>(steps.at(i)).payload);
-}
+using velmora::testing::describe;
+using velmora::testing::payload;
 
 struct StatusCase {
   std::string text;

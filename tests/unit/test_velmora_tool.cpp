@@ -2,22 +2,16 @@
 
 #include <sstream>
 
-#include "apps/velmora-tool/tool_commands.h"
 #include "platform/crypto.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 using velmora::testing::TempDir;
 
 namespace {
 
-int tool(std::vector<std::string> args, const std::string& input, std::string& out, std::string& err) {
-  std::istringstream in(input);
-  std::ostringstream o;
-  std::ostringstream e;
-  int rc = velmora::tool::runTool(args, in, o, e);
-  out = o.str();
-  err = e.str();
-  return rc;
+int tool(const std::vector<std::string>& args, const std::string& input, std::string& out, std::string& err) {
+  return velmora::testing::runTool(args, input, out, err);
 }
 
 }  // namespace
