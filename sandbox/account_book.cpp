@@ -1,9 +1,6 @@
 #include "sandbox/account_book.h"
 
-#include <fcntl.h>
 #include <openssl/crypto.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,7 @@
 
 #include "platform/crypto.h"
 #include "platform/text_codec.h"
+#include "sandbox/private_file.h"
 
 namespace velmora::sandbox {
 
@@ -196,27 +194,7 @@ bool AccountBook::save(std::string* error) const {
          << (a.passwordDigest.empty() ? "-" : a.passwordDigest) << '\n';
   }
   std::string bytes = text.str();
-  std::string temp = m_path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-  }
-  ok = ok && ::rename(temp.c_str(), m_path.c_str()) == 0;
-  if (!ok) {
-    if (error) *error = "cannot write " + m_path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return writePrivateFile(m_path, bytes, error);
 }
 
 const Account* AccountBook::find(std::string_view name) const {

@@ -1,10 +1,9 @@
 #include "sandbox/state_file.h"
 
-#include <fcntl.h>
-#include <jansson.h>
-#include <unistd.h>
+#include "sandbox/private_file.h"
 
-#include <cerrno>
+#include <jansson.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -180,23 +179,7 @@ bool saveState(const std::string& path, const TradingEngine& engine, const Marke
     return false;
   }
   std::string bytes = std::string(dumped.get()) + "\n";
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return writePrivateFile(path, bytes, error);
 }
 
 }  // namespace velmora::sandbox
