@@ -10,7 +10,6 @@
 #include "apps/velmora-cli/cli_options.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
-#include "client/desk/place_order_handler.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
@@ -99,7 +98,6 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (!options->quoteOnly) {
       dialog.loginContext().serverList = [server = options->server](bool) { return std::vector<std::string>{server}; };
     }
-    desk::registerPlaceOrderHandler(hub, service.lookup(), replySlots);
     hub.setTap([&](const platform::Message& m) {
       print(messageJson(m));
       return 0;
@@ -137,7 +135,6 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.shutdown();
     }
     hub.setTap(nullptr);
-    hub.off(platform::Msg::PlaceOrder);
     // Readers still blocked in a send are released before the service joins them.
     hub.close();
   }

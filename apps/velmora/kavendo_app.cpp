@@ -10,7 +10,6 @@
 
 #include "apps/velmora/login_binding.h"
 #include "client/controls/theme.h"
-#include "client/desk/place_order_handler.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/connection_states.h"
 #include "client/shell/connection_wiring.h"
@@ -88,14 +87,12 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
     gateway::ConnectionService connections({hub, states, dialog.replySlots(), dialog.deskBusyState(), {}, {}});
     shell::wireConnections(dialog, connections);
-    desk::registerPlaceOrderHandler(hub, connections.lookup(), dialog.replySlots());
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);
       dialog.run();
     }
     window.setEvents(nullptr);
-    hub.off(platform::Msg::PlaceOrder);
     // Readers still blocked in a send are released before the connections go.
     hub.close();
   }

@@ -1,5 +1,7 @@
 #include "client/shell/connection_wiring.h"
 
+#include "client/desk/place_order_handler.h"
+
 namespace velmora::shell {
 
 void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service) {
@@ -12,6 +14,8 @@ void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service) {
     service.stopReaders();
   };
   hooks.stopAllConnections = [&service] { service.stopAll(); };
+  // Orders of the desk and the copy engine go out on the trade route.
+  desk::registerPlaceOrderHandler(dialog.hub(), service.lookup(), dialog.replySlots());
   // Depth display on and off from the charts: only the depth connection of
   // the shown contract's market starts or stops.
   for (bool on : {true, false}) {
