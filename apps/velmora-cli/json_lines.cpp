@@ -53,6 +53,19 @@ json_t* quoteJson(const market::Quote& q) {
   return o;
 }
 
+template <class Rows>
+json_t* depthRows(const Rows& rows) {
+  json_t* levels = json_array();
+  for (const auto& row : rows) {
+    json_t* level = json_object();
+    set(level, "label", row.label);
+    set(level, "price", row.price);
+    set(level, "volume", row.volume);
+    json_array_append_new(levels, level);
+  }
+  return levels;
+}
+
 void addRecordFields(json_t* o, const platform::Message& m) {
   using namespace gateway;
   if (const auto* r = m.payload<OrderInfo>()) {
@@ -133,24 +146,8 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     json_object_set_new(o, "contracts", contracts);
   } else if (const auto* d = m.payload<market::DepthBook>()) {
     set(o, "code", d->code);
-    json_t* asks = json_array();
-    json_t* bids = json_array();
-    for (const auto& row : d->asks) {
-      json_t* level = json_object();
-      set(level, "label", row.label);
-      set(level, "price", row.price);
-      set(level, "volume", row.volume);
-      json_array_append_new(asks, level);
-    }
-    for (const auto& row : d->bids) {
-      json_t* level = json_object();
-      set(level, "label", row.label);
-      set(level, "price", row.price);
-      set(level, "volume", row.volume);
-      json_array_append_new(bids, level);
-    }
-    json_object_set_new(o, "asks", asks);
-    json_object_set_new(o, "bids", bids);
+    json_object_set_new(o, "asks", depthRows(d->asks));
+    json_object_set_new(o, "bids", depthRows(d->bids));
   } else if (const auto* n = m.payload<gateway::NewOrderRequest>()) {
     set(o, "code", n->code);
     set(o, "price", n->price);
