@@ -13,8 +13,11 @@
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
+#include "client/market/contract_store.h"
+#include "client/market/store_handlers.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/store_wiring.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 
@@ -82,6 +85,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     err << line << std::endl;
   };
 
+  market::ContractStore store;
   platform::PlainLoopDispatcher loop;
   platform::Hub hub(loop);
   gateway::ConnectionStates states;
@@ -92,6 +96,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     auto& replySlots = dialog.replySlots();
     gateway::ConnectionService service({hub, states, replySlots, dialog.deskBusyState(), timings, {}});
     shell::wireConnections(dialog, service);
+    market::StoreHandlers storeHandlers(hub, store);
+    shell::wireStore(dialog, storeHandlers);
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();

@@ -12,8 +12,11 @@
 #include "client/controls/theme.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/connection_states.h"
+#include "client/market/contract_store.h"
+#include "client/market/store_handlers.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/store_wiring.h"
 #include "client/ui/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -78,6 +81,8 @@ int CKavendoApp::run(int argc, char** argv) {
   m_paths = shell::InstallPaths::forRunningProgram();
   startCrashHandler(m_paths);
 
+  // One store for the life of the process, before the main window.
+  market::ContractStore store;
   platform::QtDispatcher dispatcher;
   platform::Hub hub(dispatcher);
   gateway::ConnectionStates states;
@@ -87,6 +92,8 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
     gateway::ConnectionService connections({hub, states, dialog.replySlots(), dialog.deskBusyState(), {}, {}});
     shell::wireConnections(dialog, connections);
+    market::StoreHandlers storeHandlers(hub, store);
+    shell::wireStore(dialog, storeHandlers);
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

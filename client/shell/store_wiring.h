@@ -1,0 +1,14 @@
+#pragma once
+
+#include "client/market/store_handlers.h"
+#include "client/shell/kavendo_dlg.h"
+
+namespace velmora::shell {
+
+// Plugs the store's handlers into the main window's start-up: the empty
+// 我的板块 is created when the boards are (before the A-share list thread and
+// the watchlist load). GUI thread, before CKavendoDlg::run(); the handlers
+// must outlive the dialog's run.
+void wireStore(CKavendoDlg& dialog, market::StoreHandlers& handlers);
+
+}  // namespace velmora::shell
