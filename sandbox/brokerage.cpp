@@ -18,6 +18,7 @@ namespace {
 
 constexpr auto kSaveDelay = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxConnections = 1024;
+constexpr std::size_t kMaxAdminLinks = 64;
 // Connections that never log in do not hold a place for long; a gateway
 // connection has done its work after one exchange.
 constexpr auto kLoginDeadline = std::chrono::seconds(60);
@@ -79,6 +80,7 @@ bool Brokerage::open(std::string* error, std::vector<std::string>* warnings) {
   }
   if (!m_statePath.empty() && !loadState(m_statePath, m_engine, m_market, error)) return false;
 
+  m_maxConnections = connectionCapForDescriptorLimit(kMaxConnections);
   int base = m_options.basePort;
   auto at = [base](int offset) { return base == 0 ? 0 : base + offset; };
   if (!listen(ServerRole::Gateway, "", wire::Framing::Hash, m_options.gatewayPort, m_ports.gateway, error) ||
@@ -108,6 +110,7 @@ bool Brokerage::listen(ServerRole role, const std::string& market, wire::Framing
                        std::string* error) {
   auto listener = std::make_unique<Listener>();
   listener->acceptor = std::make_unique<asio::ip::tcp::acceptor>(m_io);
+  listener->pacer = std::make_unique<AcceptPacer>(m_io.get_executor());
   listener->role = role;
   listener->market = market;
   listener->framing = framing;
@@ -135,7 +138,7 @@ void Brokerage::accept(Listener& listener) {
   listener.acceptor->async_accept([this, &listener](asio::error_code ec, asio::ip::tcp::socket socket) {
     if (m_shutDown) return;
     if (!ec) {
-      if (m_connections.size() >= kMaxConnections) {
+      if (m_connections.size() >= m_maxConnections) {
         asio::error_code ignored;
         socket.close(ignored);
       } else {
@@ -153,12 +156,13 @@ void Brokerage::accept(Listener& listener) {
         }
       }
     }
-    accept(listener);
+    listener.pacer->next(ec, [this, &listener] { accept(listener); });
   });
 }
 
 bool Brokerage::listenAdmin(int port, std::string* error) {
   m_adminAcceptor = std::make_unique<asio::ip::tcp::acceptor>(m_io);
+  m_adminPacer = std::make_unique<AcceptPacer>(m_io.get_executor());
   asio::error_code ec;
   asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port));
   m_adminAcceptor->open(endpoint.protocol(), ec);
@@ -179,13 +183,13 @@ void Brokerage::acceptAdmin() {
     if (m_shutDown) return;
     if (!ec) {
       std::erase_if(m_adminLinks, [](const auto& link) { return !link->isOpen(); });
-      if (m_adminLinks.size() < 64) {
+      if (m_adminLinks.size() < kMaxAdminLinks) {
         auto link = std::make_shared<AdminLink>(std::move(socket), *this);
         m_adminLinks.push_back(link);
         link->start();
       }
     }
-    acceptAdmin();
+    m_adminPacer->next(ec, [this] { acceptAdmin(); });
   });
 }
 
@@ -193,8 +197,12 @@ void Brokerage::shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
   asio::error_code ignored;
-  for (auto& l : m_listeners) l->acceptor->close(ignored);
+  for (auto& l : m_listeners) {
+    l->acceptor->close(ignored);
+    l->pacer->cancel();
+  }
   if (m_adminAcceptor) m_adminAcceptor->close(ignored);
+  if (m_adminPacer) m_adminPacer->cancel();
   for (auto& link : m_adminLinks) link->close();
   m_adminLinks.clear();
   auto open = m_connections;

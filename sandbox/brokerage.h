@@ -11,6 +11,7 @@
 
 #include <asio.hpp>
 
+#include "sandbox/accept_pacer.h"
 #include "sandbox/account_book.h"
 #include "sandbox/connection.h"
 #include "sandbox/market.h"
@@ -59,6 +60,7 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
 
   struct Listener {
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
+    std::unique_ptr<AcceptPacer> pacer;
     ServerRole role;
     std::string market;
     wire::Framing framing;
@@ -97,6 +99,8 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
 
   // Login gateway (gateway_server.cpp).
   void handleGateway(Connection& connection, const std::string& request);
+  // Refuses a login and slows or ends the connection that keeps failing.
+  void refuseLogin(Connection& connection);
   const LoginSession& newSession(const std::string& account, const std::string& range, bool guest);
   std::vector<replies::ServerRecord> recordsFor(bool operatorAccount, bool guest, const std::string& range) const;
   replies::LoginAccepted acceptedReply(const LoginSession& session, const Account* account) const;
@@ -150,6 +154,9 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
 
   std::vector<std::unique_ptr<Listener>> m_listeners;
   std::unique_ptr<asio::ip::tcp::acceptor> m_adminAcceptor;
+  std::unique_ptr<AcceptPacer> m_adminPacer;
+  // Below the descriptor limit, so that the control port can always accept.
+  std::size_t m_maxConnections = 0;
   std::map<std::uint64_t, std::shared_ptr<Connection>> m_connections;
   std::vector<std::shared_ptr<AdminLink>> m_adminLinks;
   std::uint64_t m_nextConnectionId = 1;

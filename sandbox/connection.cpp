@@ -42,6 +42,7 @@ Connection::Connection(asio::ip::tcp::socket socket, std::uint64_t id, ServerRol
     : m_socket(std::move(socket)),
       m_writePause(m_socket.get_executor()),
       m_flushTimer(m_socket.get_executor()),
+      m_holdTimer(m_socket.get_executor()),
       m_id(id),
       m_role(role),
       m_market(std::move(market)),
@@ -55,7 +56,10 @@ void Connection::start() {
 }
 
 void Connection::read() {
+  if (m_reading || m_holding || m_closed) return;
+  m_reading = true;
   m_socket.async_read_some(asio::buffer(m_input), [self = shared_from_this()](asio::error_code ec, std::size_t n) {
+    self->m_reading = false;
     if (self->m_closed) return;
     if (ec) {
       self->close();
@@ -63,18 +67,24 @@ void Connection::read() {
     }
     std::vector<std::string> requests;
     self->m_cutter.append(std::string_view(self->m_input.data(), n), requests);
-    for (const auto& r : requests) {
-      if (self->m_closed) return;
-      self->m_handler.onRequest(*self, wire::fromWire(r));
-    }
-    if (self->m_closed) return;
-    if (self->m_cutter.hasOpenTail()) {
-      self->armFlush();
-    } else {
-      self->m_flushTimer.cancel();
-    }
-    self->read();
+    for (auto& r : requests) self->m_requests.push_back(std::move(r));
+    self->deliver(true);
   });
+}
+
+void Connection::deliver(bool readOn) {
+  while (!m_requests.empty() && !m_holding && !m_closed) {
+    std::string request = std::move(m_requests.front());
+    m_requests.pop_front();
+    m_handler.onRequest(*this, wire::fromWire(request));
+  }
+  if (m_closed || m_holding) return;
+  if (m_cutter.hasOpenTail()) {
+    armFlush();
+  } else {
+    m_flushTimer.cancel();
+  }
+  if (readOn) read();
 }
 
 void Connection::armFlush() {
@@ -83,11 +93,28 @@ void Connection::armFlush() {
     if (ec || self->m_closed) return;
     std::vector<std::string> requests;
     self->m_cutter.flush(requests);
-    for (const auto& r : requests) {
-      if (self->m_closed) return;
-      self->m_handler.onRequest(*self, wire::fromWire(r));
-    }
+    for (auto& r : requests) self->m_requests.push_back(std::move(r));
+    self->deliver(false);
   });
+}
+
+void Connection::holdRequests(std::chrono::milliseconds delay) {
+  if (m_closed || m_closeWhenSent) return;
+  m_holding = true;
+  m_holdTimer.expires_after(delay);
+  m_holdTimer.async_wait([self = shared_from_this()](asio::error_code ec) {
+    if (ec || self->m_closed || self->m_closeWhenSent) return;
+    self->m_holding = false;
+    self->deliver(true);
+  });
+}
+
+void Connection::closeAfterSending() {
+  if (m_closed) return;
+  m_closeWhenSent = true;
+  m_holding = true;
+  m_requests.clear();
+  if (!m_writing) close();
 }
 
 void Connection::send(std::string_view utf8Text, const std::vector<std::size_t>& splitAt) {
@@ -116,6 +143,7 @@ void Connection::send(std::string_view utf8Text, const std::vector<std::size_t>&
 void Connection::write() {
   if (m_closed || m_output.empty()) {
     m_writing = false;
+    if (m_closeWhenSent) close();
     return;
   }
   m_writing = true;
@@ -161,6 +189,7 @@ void Connection::close() {
   m_socket.close(ignored);
   m_writePause.cancel();
   m_flushTimer.cancel();
+  m_holdTimer.cancel();
   for (auto& timer : m_timers) timer->cancel();
   m_timers.clear();
   asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->m_handler.onClosed(*self); });

@@ -34,6 +34,7 @@ struct SessionInfo {
   std::string mark;     // the login mark it logged in with
   bool loggedIn = false;
   bool superseded = false;  // the account logged in again elsewhere
+  int failedLogins = 0;     // refused gateway logins on this connection
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -64,6 +65,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Runs `action` after `delay` unless the connection has closed by then.
   void later(std::chrono::milliseconds delay, std::function<void(Connection&)> action);
 
+  // Hands no further request to the handler, and reads nothing, for `delay`:
+  // the next answer on this connection comes that much later, in order.
+  void holdRequests(std::chrono::milliseconds delay);
+
+  // Takes no further request and closes once everything queued is written.
+  void closeAfterSending();
+
   void close();
   bool isOpen() const { return !m_closed; }
 
@@ -82,10 +90,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void read();
   void write();
   void armFlush();
+  // Hands the cut requests to the handler while nothing holds them; then,
+  // with `readOn`, reads on.
+  void deliver(bool readOn);
 
   asio::ip::tcp::socket m_socket;
   asio::steady_timer m_writePause;
   asio::steady_timer m_flushTimer;
+  asio::steady_timer m_holdTimer;
   std::uint64_t m_id;
   ServerRole m_role;
   std::string m_market;
@@ -93,11 +105,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Handler& m_handler;
   SessionInfo m_session;
   RequestCutter m_cutter;
+  std::deque<std::string> m_requests;  // cut, not yet handed to the handler
   std::array<char, 8192> m_input{};
   std::deque<Chunk> m_output;  // kept until the connection goes: a pending write may still refer to it
   std::vector<std::shared_ptr<asio::steady_timer>> m_timers;
   std::size_t m_queued = 0;
   bool m_writing = false;
+  bool m_reading = false;
+  bool m_holding = false;
+  bool m_closeWhenSent = false;
   bool m_closed = false;
 };
 

@@ -1,5 +1,6 @@
 // The login gateway: the login request, the fallback re-login of a single
 // assigned server, and the forced logout of the previous login of an account.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -11,6 +12,13 @@ namespace velmora::sandbox {
 namespace {
 
 constexpr const char* kDefaultRange = "SANDBOX";
+
+// Guessing passwords is made slow: after a refused login the next answer on
+// the connection waits, twice as long after each refusal up to a cap, and the
+// connection is closed after a handful of refusals.
+constexpr auto kFirstLoginDelay = std::chrono::milliseconds(200);
+constexpr auto kMaxLoginDelay = std::chrono::milliseconds(1600);
+constexpr int kMaxFailedLogins = 5;
 
 // The range goes back in every server record; keep it to plain characters.
 std::string safeRange(const std::string& range) {
@@ -111,6 +119,18 @@ void Brokerage::keepFallbackRecord(replies::LoginAccepted& reply, const std::str
   });
 }
 
+void Brokerage::refuseLogin(Connection& connection) {
+  send(connection, replies::loginRefused());
+  int failures = ++connection.session().failedLogins;
+  if (failures >= kMaxFailedLogins) {
+    connection.closeAfterSending();
+    return;
+  }
+  auto delay = kFirstLoginDelay;
+  for (int i = 1; i < failures && delay < kMaxLoginDelay; ++i) delay *= 2;
+  connection.holdRequests(std::min(delay, kMaxLoginDelay));
+}
+
 void Brokerage::handleGateway(Connection& connection, const std::string& request) {
   if (commandWord(request) != "login@") return;
   auto fields = loginFields(request);
@@ -119,7 +139,11 @@ void Brokerage::handleGateway(Connection& connection, const std::string& request
   const std::string range = fields["uRange"];
   const std::string role = fields["uContract"];
   if (AccountBook::validName(name)) connection.session().account = name;
-  if (!AccountBook::validName(name) || digest.empty() || takeRefusal(connection, name)) {
+  if (!AccountBook::validName(name) || digest.empty()) {
+    refuseLogin(connection);
+    return;
+  }
+  if (takeRefusal(connection, name)) {
     send(connection, replies::loginRefused());
     return;
   }
@@ -145,7 +169,7 @@ void Brokerage::handleGateway(Connection& connection, const std::string& request
 
   const Account* account = m_accounts.find(name);
   if (account == nullptr || account->kind == AccountKind::Simulated || !m_accounts.checkLoginDigest(*account, digest)) {
-    send(connection, replies::loginRefused());
+    refuseLogin(connection);
     return;
   }
 

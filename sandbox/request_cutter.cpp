@@ -1,19 +1,22 @@
 #include "sandbox/request_cutter.h"
 
 #include <array>
+#include <cstring>
 
 namespace velmora::sandbox {
 
-namespace {
-
 enum class End { Word, HashAt, Separators, NextWord };
 
-struct Command {
+struct RequestCutter::Command {
   std::string_view word;
   End end;
   char separator;
   int count;
 };
+
+namespace {
+
+using Command = RequestCutter::Command;
 
 constexpr std::array<Command, 9> kCommands = {{
     {"login@", End::HashAt, '#', 0},
@@ -30,18 +33,17 @@ constexpr std::array<Command, 9> kCommands = {{
 constexpr std::size_t kLongestWord = 17;  // "querystateorders@"
 constexpr std::size_t kMaxOrderId = 64;
 
-struct Found {
-  std::size_t at = std::string::npos;
-  const Command* command = nullptr;
-};
-
-Found firstWord(const std::string& buffer, std::size_t from) {
-  Found best;
+// Every command word is letters and one closing "@", and none is the end of
+// another, so at most one word ends at a given "@" and the word that ends at
+// the first "@" is the first word. The word ending at `at` must start at or
+// after `from`.
+const Command* wordEndingAt(const std::string& buffer, std::size_t at, std::size_t from) {
   for (const auto& c : kCommands) {
-    std::size_t at = buffer.find(c.word, from);
-    if (at < best.at) best = {at, &c};
+    if (at + 1 < from + c.word.size()) continue;
+    std::size_t start = at + 1 - c.word.size();
+    if (std::memcmp(buffer.data() + start, c.word.data(), c.word.size()) == 0) return &c;
   }
-  return best;
+  return nullptr;
 }
 
 }  // namespace
@@ -55,63 +57,106 @@ void RequestCutter::flush(std::vector<std::string>& out) {
   cut(out, true);
 }
 
+void RequestCutter::startAt(std::size_t wordStart, const Command& command) {
+  m_start = wordStart;
+  m_command = &command;
+  m_body = wordStart + command.word.size();
+  m_scan = m_body;
+  m_separators = 0;
+}
+
+// Finds the next command word from m_scan; false (keeping only what may be
+// the beginning of a word) when there is none yet.
+bool RequestCutter::seek() {
+  const char* base = m_buffer.data();
+  while (m_scan < m_buffer.size()) {
+    const void* hit = std::memchr(base + m_scan, '@', m_buffer.size() - m_scan);
+    if (hit == nullptr) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (const Command* c = wordEndingAt(m_buffer, at, m_start)) {
+      startAt(at + 1 - c->word.size(), *c);
+      return true;
+    }
+    m_scan = at + 1;
+  }
+  m_scan = m_buffer.size();
+  if (m_scan - m_start >= kLongestWord) m_start = m_scan - (kLongestWord - 1);
+  return false;
+}
+
+void RequestCutter::take(std::size_t end, std::vector<std::string>& out) {
+  bool tooLongId = m_command->end == End::NextWord && end - m_body > kMaxOrderId;
+  if (!tooLongId && end - m_start <= kMaxRequest) out.emplace_back(m_buffer, m_start, end - m_start);
+  m_start = end;
+  m_scan = end;
+  m_command = nullptr;
+}
+
 void RequestCutter::cut(std::vector<std::string>& out, bool atEnd) {
   m_openTail = false;
-  while (!m_buffer.empty()) {
-    Found start = firstWord(m_buffer, 0);
-    if (start.command == nullptr) {
-      // Keep only what may be the beginning of a command word.
-      if (m_buffer.size() >= kLongestWord) m_buffer.erase(0, m_buffer.size() - (kLongestWord - 1));
-      return;
+  for (;;) {
+    if (m_command == nullptr && !seek()) break;
+    const Command& c = *m_command;
+    if (c.end == End::Word) {
+      take(m_body, out);
+      continue;
     }
-    m_buffer.erase(0, start.at);
-    const Command& c = *start.command;
-    std::size_t body = c.word.size();
     std::size_t end = std::string::npos;  // one past the request
-    switch (c.end) {
-      case End::Word:
-        end = body;
-        break;
-      case End::HashAt: {
-        std::size_t at = m_buffer.find("#@", body);
-        if (at != std::string::npos) end = at + 2;
-        break;
-      }
-      case End::Separators: {
-        int seen = 0;
-        for (std::size_t i = body; i < m_buffer.size(); ++i) {
-          if (m_buffer[i] == c.separator && ++seen == c.count) {
-            end = i + 1;
-            break;
-          }
+    const Command* next = nullptr;        // a later command word that cuts this one short
+    std::size_t nextAt = 0;
+    for (; m_scan < m_buffer.size(); ++m_scan) {
+      char ch = m_buffer[m_scan];
+      if (ch == '@') {
+        if (c.end == End::HashAt && m_scan > m_body && m_buffer[m_scan - 1] == '#') {
+          end = m_scan + 1;
+          break;
         }
-        break;
-      }
-      case End::NextWord: {
-        Found next = firstWord(m_buffer, body);
-        if (next.command != nullptr) {
-          end = next.at;
-        } else if (atEnd) {
-          end = m_buffer.size();
+        if ((next = wordEndingAt(m_buffer, m_scan, m_body)) != nullptr) {
+          nextAt = m_scan + 1 - next->word.size();
+          if (c.end == End::NextWord) end = nextAt;
+          break;
         }
+      } else if (c.end == End::Separators && ch == c.separator && ++m_separators == c.count) {
+        end = m_scan + 1;
         break;
       }
+      if (m_scan + 1 - m_start > kMaxRequest) break;
     }
-    if (end != std::string::npos && end <= m_buffer.size() && end - body <= kMaxRequest) {
-      bool tooLongId = c.end == End::NextWord && end - body > kMaxOrderId;
-      if (!tooLongId) out.push_back(m_buffer.substr(0, end));
-      m_buffer.erase(0, end);
+    if (end != std::string::npos) {
+      take(end, out);
+      if (next != nullptr) startAt(nextAt, *next);
       continue;
     }
-    // Incomplete. A later command word means this one was cut short: drop it.
-    Found next = firstWord(m_buffer, body);
-    if (next.command != nullptr || m_buffer.size() > kMaxRequest) {
-      m_buffer.erase(0, next.command != nullptr ? next.at : body);
+    if (next != nullptr) {
+      // Cut short: the request is dropped, the new one begins.
+      startAt(nextAt, *next);
       continue;
     }
-    m_openTail = c.end == End::NextWord;
-    return;
+    if (m_scan < m_buffer.size()) {
+      // Too long without an end: drop the command word and look again after it.
+      m_start = m_body;
+      m_command = nullptr;
+      ++m_scan;
+      continue;
+    }
+    if (c.end == End::NextWord) {
+      if (atEnd) {
+        take(m_buffer.size(), out);
+        continue;
+      }
+      m_openTail = true;
+    }
+    break;
   }
+  compact();
+}
+
+void RequestCutter::compact() {
+  if (m_start == 0) return;
+  m_buffer.erase(0, m_start);
+  m_scan -= m_start;
+  if (m_command != nullptr) m_body -= m_start;
+  m_start = 0;
 }
 
 }  // namespace velmora::sandbox

@@ -1,6 +1,7 @@
 #include "apps/velmora-cli/cli_app.h"
 
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -28,7 +29,8 @@ namespace {
 constexpr int kExitLoginFailed = 2;
 constexpr int kExitUsage = 64;
 
-bool readPassword(const CliOptions& options, std::istream& in, std::string& password, std::string& error) {
+bool readPassword(const CliOptions& options, std::istream& in, std::string& password, std::string& error,
+                  const std::function<void(const std::string&)>& warn) {
   if (options.quoteOnly) return true;
   if (options.passwordFromStdin) {
     if (!std::getline(in, password)) {
@@ -36,6 +38,9 @@ bool readPassword(const CliOptions& options, std::istream& in, std::string& pass
       return false;
     }
   } else {
+    if (std::string warning = passwordFileWarning(options.passwordFile); !warning.empty()) {
+      warn("velmora-cli: " + warning);
+    }
     std::ifstream file(options.passwordFile);
     if (!file || !std::getline(file, password)) {
       error = "cannot read the password file " + options.passwordFile;
@@ -60,8 +65,12 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     out << kCliUsage;
     return 0;
   }
+  if (problem = installRootProblem(options->root); !problem.empty()) {
+    err << "velmora-cli: " << problem << "\n";
+    return kExitUsage;
+  }
   std::string password;
-  if (!readPassword(*options, in, password, problem)) {
+  if (!readPassword(*options, in, password, problem, [&](const std::string& line) { err << line << "\n"; })) {
     err << "velmora-cli: " << problem << "\n";
     return kExitUsage;
   }

@@ -6,6 +6,7 @@
 
 #include "apps/velmora-cli/json_lines.h"
 #include "client/gateway/requests.h"
+#include "platform/utf8.h"
 
 namespace velmora::cli {
 
@@ -25,6 +26,15 @@ bool toInt(const std::string& text, int& value) {
 
 void setSlot(std::atomic<int>& slot, platform::Msg message) {
   slot = platform::toInt(message);
+}
+
+// What an error repeats of the input: enough to recognise it, never a whole
+// megabyte line.
+constexpr std::size_t kMaxEcho = 64;
+
+std::string echo(const std::string& input) {
+  if (input.size() <= kMaxEcho) return input;
+  return std::string(platform::utf8::prefix(input, kMaxEcho)) + "…";
 }
 
 }  // namespace
@@ -88,7 +98,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     if (w.size() != 3) return usage("password OLD NEW");
     return {commandJson(cmd, sendChangePassword(t.lookup, w[1], w[2])), false};
   }
-  return {errorJson("unknown command " + cmd), false};
+  return {errorJson("unknown command " + echo(cmd)), false};
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,10 @@
 #include "apps/velmora-cli/cli_options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace velmora::cli {
 
 const char* const kCliUsage =
@@ -57,6 +62,25 @@ std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, 
     return fail("give exactly one of --password-file and --password-stdin");
   }
   return options;
+}
+
+std::string installRootProblem(const std::string& root) {
+  struct stat info {};
+  if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "--root " + root + " is not a folder";
+  std::string config = root + "/bin/Config.ini";
+  if (::stat(config.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return "--root " + root + " is not an install root: it has no bin/Config.ini";
+  }
+  if (::access(config.c_str(), R_OK) != 0) return "cannot read " + config;
+  return {};
+}
+
+std::string passwordFileWarning(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 077) == 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "warning: the password file " + path + " is open to other users (mode " + mode + "); chmod 600 it";
 }
 
 }  // namespace velmora::cli

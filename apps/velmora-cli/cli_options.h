@@ -21,6 +21,14 @@ struct CliOptions {
 // a run. A password is never taken from the command line.
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error);
 
+// Empty when `root` is an install root (a folder with bin/Config.ini), else
+// a one-line reason.
+std::string installRootProblem(const std::string& root);
+
+// A warning when the password file can be read or changed by other users
+// (as ssh warns for keys); empty otherwise or when it cannot be examined.
+std::string passwordFileWarning(const std::string& path);
+
 extern const char* const kCliUsage;
 
 }  // namespace velmora::cli

@@ -10,6 +10,7 @@
 #include "client/market/contract_list.h"
 #include "client/market/depth_book.h"
 #include "client/market/quote.h"
+#include "platform/utf8.h"
 
 namespace velmora::cli {
 
@@ -21,8 +22,16 @@ JsonPtr object() {
   return JsonPtr(json_object(), &json_decref);
 }
 
+// A JSON string never fails: bytes that are not UTF-8 (jansson refuses
+// them) become U+FFFD rather than dropping the field.
+json_t* text(const std::string& value) {
+  if (json_t* s = json_stringn(value.data(), value.size())) return s;
+  std::string repaired = platform::utf8::repaired(value);
+  return json_stringn(repaired.data(), repaired.size());
+}
+
 void set(json_t* o, const char* key, const std::string& value) {
-  json_object_set_new(o, key, json_stringn(value.data(), value.size()));
+  json_object_set_new(o, key, text(value));
 }
 
 void setInt(json_t* o, const char* key, long long value) {
@@ -110,7 +119,7 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     json_t* items = json_array();
     for (const auto& item : page->items) {
       json_t* row = json_array();
-      for (const auto& text : item.s) json_array_append_new(row, json_stringn(text.data(), text.size()));
+      for (const auto& field : item.s) json_array_append_new(row, text(field));
       json_array_append_new(items, row);
     }
     setInt(o, "count", m.lparam());

@@ -1,9 +1,6 @@
 // velmora-tool: small jobs for whoever installs the client.
-#include <cstdio>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,5 +8,11 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return velmora::tool::runTool(args, std::cin, std::cout, std::cerr);
+  try {
+    return velmora::tool::runTool(args, std::cin, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    // Out of memory and the like: one line, never an abort.
+    std::cerr << "velmora-tool: " << e.what() << "\n";
+    return 1;
+  }
 }

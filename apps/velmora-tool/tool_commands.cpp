@@ -1,12 +1,10 @@
 #include "apps/velmora-tool/tool_commands.h"
 
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <iterator>
-#include <map>
+#include <optional>
 #include <sstream>
 
+#include "apps/velmora-tool/tool_files.h"
 #include "client/deploy/server_entry.h"
 #include "client/gateway/login_digest.h"
 #include "client/shell/app_config.h"
@@ -20,29 +18,49 @@ constexpr const char* kUsage =
     "usage:\n"
     "  velmora-tool container encrypt --config PATH/Config.ini IN OUT   (IN/OUT may be -)\n"
     "  velmora-tool container decrypt --config PATH/Config.ini IN OUT\n"
-    "  velmora-tool digest USER PASSWORD\n"
+    "  velmora-tool digest USER [--password-file FILE]   (the password: first line of stdin or FILE)\n"
     "  velmora-tool serverlist --config PATH/Config.ini OUT \"name,label:host:port[:key]\" ...   (OUT may be -)\n"
     "  velmora-tool serverlist show --config PATH/Config.ini IN\n";
 
-bool readAll(const std::string& path, std::istream& in, std::string& bytes) {
-  if (path == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
+constexpr const char* kContainerCap = "a container holds at most 64 MiB of text";
+// A password line is short; a longer input is not a password file.
+constexpr std::size_t kMaxPasswordInput = 4096;
+constexpr const char* kPasswordCap = "a password file holds one short line";
+
+// One line on `err` for an input that cannot be taken; false then.
+bool read(const std::string& path, std::istream& in, std::size_t limit, const char* cap, std::string& bytes,
+          std::ostream& err) {
+  std::string problem;
+  switch (readInput(path, in, limit, bytes, problem)) {
+    case ReadResult::Read:
+      return true;
+    case ReadResult::TooLarge:
+      err << "velmora-tool: " << path << " is too large: " << cap << "\n";
+      return false;
+    case ReadResult::Failed:
+      err << "velmora-tool: cannot read " << path << ": " << problem << "\n";
+      return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), {});
-  return true;
+  return false;
 }
 
-bool writeAll(const std::string& path, std::ostream& out, const std::string& bytes) {
-  if (path == "-") {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+bool write(const std::string& path, std::ostream& out, const std::string& bytes, std::ostream& err) {
+  std::string problem;
+  if (writeOutput(path, out, bytes, problem)) return true;
+  err << "velmora-tool: cannot write " << path << ": " << problem << "\n";
+  return false;
+}
+
+// The container key of the Config.ini at `path`, or nothing after one line on `err`.
+std::optional<platform::crypto::Aes256Key> containerKey(const std::string& path, std::ostream& err) {
+  if (std::string problem = unreadableFile(path); !problem.empty()) {
+    err << "velmora-tool: cannot read " << path << ": " << problem << "\n";
+    return std::nullopt;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file.flush());
+  std::string problem;
+  auto key = shell::AppConfig(path).containerKey(&problem);
+  if (!key) err << "velmora-tool: " << problem << "\n";
+  return key;
 }
 
 int container(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -51,38 +69,47 @@ int container(const std::vector<std::string>& args, std::istream& in, std::ostre
     err << kUsage;
     return 2;
   }
-  std::string problem;
-  auto key = shell::AppConfig(args[3]).containerKey(&problem);
-  if (!key) {
-    err << "velmora-tool: " << problem << "\n";
-    return 1;
-  }
+  auto key = containerKey(args[3], err);
+  if (!key) return 1;
   shell::EncryptedTextFile file(*key);
+  bool encrypt = args[1] == "encrypt";
+  // The same cap both ways: what encrypt writes, decrypt takes back.
+  std::size_t limit = encrypt ? shell::EncryptedTextFile::kMaxTextBytes : shell::EncryptedTextFile::kMaxFileBytes;
   std::string input;
-  if (!readAll(args[4], in, input)) {
-    err << "velmora-tool: cannot read " << args[4] << "\n";
-    return 1;
-  }
+  if (!read(args[4], in, limit, kContainerCap, input, err)) return 1;
   std::string output;
-  if (args[1] == "encrypt") {
+  if (encrypt) {
     output = file.encode(input);
   } else if (!file.decode(input, output)) {
     err << "velmora-tool: " << args[4] << " is not a container of this key\n";
     return 1;
   }
-  if (!writeAll(args[5], out, output)) {
-    err << "velmora-tool: cannot write " << args[5] << "\n";
-    return 1;
-  }
-  return 0;
+  return write(args[5], out, output, err) ? 0 : 1;
 }
 
-int digest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 3) {
+// digest USER [--password-file FILE]: the password is the first line of
+// stdin or of the file, never an argument that other users can read.
+int digest(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  bool fromFile = args.size() == 4 && args[2] == "--password-file";
+  if (args.size() == 3) {
+    err << "velmora-tool: the password is not taken from the command line (other users can read it); give it on "
+           "stdin or with --password-file FILE\n";
+    return 2;
+  }
+  if (args.size() != 2 && !fromFile) {
     err << kUsage;
     return 2;
   }
-  auto d = gateway::passwordDigest(args[1], args[2]);
+  std::string text;
+  const std::string source = fromFile ? args[3] : "-";
+  if (!read(source, in, kMaxPasswordInput, kPasswordCap, text, err)) return 1;
+  if (text.empty()) {
+    err << "velmora-tool: no password " << (fromFile ? "in " + source : std::string("on stdin")) << "\n";
+    return 1;
+  }
+  std::string password = text.substr(0, text.find('\n'));
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  auto d = gateway::passwordDigest(args[1], password);
   if (!d) {
     err << "velmora-tool: the user name or password has characters that GBK cannot hold\n";
     return 1;
@@ -100,18 +127,16 @@ int serverList(const std::vector<std::string>& args, std::istream& in, std::ostr
     err << kUsage;
     return 2;
   }
-  std::string problem;
-  auto key = shell::AppConfig(args[at + 1]).containerKey(&problem);
-  if (!key) {
-    err << "velmora-tool: " << problem << "\n";
-    return 1;
-  }
+  auto key = containerKey(args[at + 1], err);
+  if (!key) return 1;
   shell::EncryptedTextFile file(*key);
   const std::string& path = args[at + 2];
+  std::string problem;
   if (show) {
     std::string bytes;
     std::string text;
-    if (!readAll(path, in, bytes) || !file.decode(bytes, text)) {
+    if (!read(path, in, shell::EncryptedTextFile::kMaxFileBytes, kContainerCap, bytes, err)) return 1;
+    if (!file.decode(bytes, text)) {
       err << "velmora-tool: " << path << " is not a server list of this key\n";
       return 1;
     }
@@ -131,11 +156,7 @@ int serverList(const std::vector<std::string>& args, std::istream& in, std::ostr
     err << "velmora-tool: a server list needs at least one server\n";
     return 2;
   }
-  if (!writeAll(path, out, file.encode(deploy::formatInstalledList(entries)))) {
-    err << "velmora-tool: cannot write " << path << "\n";
-    return 1;
-  }
-  return 0;
+  return write(path, out, file.encode(deploy::formatInstalledList(entries)), err) ? 0 : 1;
 }
 
 }  // namespace
@@ -146,7 +167,7 @@ int runTool(const std::vector<std::string>& args, std::istream& in, std::ostream
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "container") return container(args, in, out, err);
-  if (args[0] == "digest") return digest(args, out, err);
+  if (args[0] == "digest") return digest(args, in, out, err);
   if (args[0] == "serverlist") return serverList(args, in, out, err);
   err << "velmora-tool: unknown command " << args[0] << "\n" << kUsage;
   return 2;

@@ -28,7 +28,9 @@ long tickCount() {
 }
 
 int handOver(const std::shared_ptr<IMessageSender>& connection, const std::optional<std::string>& text) {
-  if (!text || !platform::text::utf8ToGbk(*text)) return kRequestInvalid;
+  if (!text) return kRequestInvalid;
+  auto wire = platform::text::utf8ToGbk(*text);
+  if (!wire || wire->size() > kMaxRequestBytes) return kRequestInvalid;
   if (!connection) return kRequestNoConnection;
   return connection->send(*text) ? kRequestSent : kRequestNoConnection;
 }

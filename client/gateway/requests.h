@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@ enum RequestResult : int {
   kRequestInvalid = -3,      // an argument is invalid; nothing sent
   kRequestNoConnection = -4  // the route has no connection, or it refused the bytes
 };
+
+// The longest request a gateway takes, in wire (GBK) bytes: a longer one is
+// refused with kRequestInvalid before anything is sent, since no server would
+// answer it.
+constexpr std::size_t kMaxRequestBytes = 4096;
 
 // A new order as order entry and the copy engine fill it. Only the six texts
 // go on the wire; the flag stays with the local order row.
@@ -49,7 +55,8 @@ std::optional<std::string> buildChangePassword(const std::string& currentPasswor
 std::string buildCustomerList();  // queryallclient@
 
 // Build, take the route's connection, send. Any thread; each call works on
-// its own text. Results: RequestResult.
+// its own text. Results: RequestResult; kRequestInvalid also for a text
+// without a GBK form or longer than kMaxRequestBytes.
 int sendNewOrder(const IConnectionLookup& lookup, const NewOrderRequest& order);   // trade route
 int sendCancelOrder(const IConnectionLookup& lookup, const std::string& orderId);  // trade route
 int sendOrdersByState(const IConnectionLookup& lookup, int kind, int page);        // query route

@@ -7,8 +7,9 @@ namespace velmora::shell {
 namespace {
 
 constexpr std::size_t kBlock = 16;
-// Far beyond any small settings file; a length block claiming more is damage.
-constexpr std::size_t kMaxPayload = 64u * 1024u * 1024u;
+// Far beyond any small settings file: the text and its NUL.
+constexpr std::size_t kMaxPayload = EncryptedTextFile::kMaxTextBytes + 1;
+static_assert(kMaxPayload % kBlock == 0);
 
 }  // namespace
 
@@ -47,7 +48,7 @@ bool EncryptedTextFile::decode(const std::string& bytes, std::string& text) cons
 }
 
 bool EncryptedTextFile::writeEncryptedText(const std::string& path, const std::string& text) const {
-  if (path.empty()) return false;
+  if (path.empty() || text.size() > kMaxTextBytes) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   std::string bytes = encode(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/crypto.h"
@@ -12,9 +13,16 @@ namespace velmora::shell {
 // other programs of the installation that hold the same key.
 class EncryptedTextFile {
  public:
+  // The longest text a container holds; a length block claiming more is
+  // damage, so a longer text is refused rather than written unreadable.
+  static constexpr std::size_t kMaxTextBytes = 64u * 1024u * 1024u - 1u;
+  // The size of a container of the longest text.
+  static constexpr std::size_t kMaxFileBytes = 16u + kMaxTextBytes + 1u;
+
   explicit EncryptedTextFile(const platform::crypto::Aes256Key& key) : m_key(key) {}
 
-  // False for an empty path or a file that cannot be written.
+  // False for an empty path, a text longer than kMaxTextBytes or a file that
+  // cannot be written.
   bool writeEncryptedText(const std::string& path, const std::string& text) const;
 
   // False when the file is missing, damaged or truncated; every failure reads

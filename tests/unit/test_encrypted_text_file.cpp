@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/shell/encrypted_text_file.h"
 #include "platform/crypto.h"
 #include "tests/support/temp_dir.h"
@@ -117,4 +119,11 @@ TEST(EncryptedTextFile, AnotherKeyDoesNotReadTheText) {
   // With the wrong key the length block is noise: refused, or at least not the text.
   bool ok = EncryptedTextFile(other).readEncryptedText(dir.file("c"), text);
   EXPECT_TRUE(!ok || text != "secret text");
+}
+
+TEST(EncryptedTextFile, ATextPastTheCapIsRefusedNotWrittenUnreadable) {
+  TempDir dir;
+  EncryptedTextFile file(testKey());
+  EXPECT_FALSE(file.writeEncryptedText(dir.file("c"), std::string(EncryptedTextFile::kMaxTextBytes + 1, 'a')));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c")));
 }

@@ -29,6 +29,12 @@ class Table : public IConnectionLookup {
   std::map<std::pair<int, std::string>, std::shared_ptr<IMessageSender>> m_map;
 };
 
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 NewOrderRequest order(std::string code, std::string reference = "R1") {
   return NewOrderRequest{std::move(code), "12.5", "100", "B", "L", std::move(reference), 0};
 }
@@ -62,7 +68,16 @@ TEST(Requests, EveryTemplateOnItsRoute) {
       {"new order, | in the code", [&] { return sendNewOrder(customer, order("CL|2605")); }, -3, 0, ""},
       {"new order, @ in the reference", [&] { return sendNewOrder(customer, order("CL", "R@1")); }, -3, 0, ""},
       {"new order, no GBK form", [&] { return sendNewOrder(customer, order("CL\U0001F600")); }, -3, 0, ""},
+      // The longest request a gateway takes counts wire (GBK) bytes: 9 + code + 17.
+      {"new order, the longest request", [&] { return sendNewOrder(customer, order(std::string(4070, 'C'))); }, 0, 0,
+       "neworder@" + std::string(4070, 'C') + "|12.5|100|B|L|R1|"},
+      {"new order, one byte longer", [&] { return sendNewOrder(customer, order(std::string(4071, 'C'))); }, -3, 0, ""},
+      {"new order, longer in UTF-8 only", [&] { return sendNewOrder(customer, order(repeat("黄", 2035))); }, 0, 0,
+       "neworder@" + repeat("\xBB\xC6", 2035) + "|12.5|100|B|L|R1|"},
+      {"new order, a megabyte", [&] { return sendNewOrder(customer, order(std::string(1 << 20, 'C'))); }, -3, 0, ""},
       {"cancel", [&] { return sendCancelOrder(customer, "OID42"); }, 0, 0, "cancleorder@OID42"},
+      {"cancel, an id past the longest request", [&] { return sendCancelOrder(customer, std::string(5000, '7')); }, -3,
+       0, ""},
       {"cancel, empty id", [&] { return sendCancelOrder(customer, ""); }, -3, 0, ""},
       {"cancel, # in id", [&] { return sendCancelOrder(customer, "1#2"); }, -3, 0, ""},
       {"orders by state", [&] { return sendOrdersByState(customer, 2, 1); }, 0, 1, "querystateorders@2#1#"},
@@ -74,6 +89,8 @@ TEST(Requests, EveryTemplateOnItsRoute) {
        "querydateorders@1#20260301#20260305#0#"},
       {"orders by date, page -1", [&] { return sendOrdersByDate(customer, 1, "a", "b", -1); }, -3, 1, ""},
       {"orders by date, kind 4", [&] { return sendOrdersByDate(customer, 4, "a", "b", 1); }, -3, 1, ""},
+      {"orders by date, a date past the longest request",
+       [&] { return sendOrdersByDate(customer, 1, std::string(5000, '2'), "b", 1); }, -3, 1, ""},
       {"orders by date, # in a date", [&] { return sendOrdersByDate(customer, 1, "2026#03", "b", 1); }, -3, 1, ""},
       {"positions", [&] { return sendPositions(customer); }, 0, 1, "queryposition@"},
       {"summary", [&] { return sendSummary(customer); }, 0, 1, "querysummary@"},

@@ -43,6 +43,9 @@ TEST(ServerListTool, RefusesBadEntriesAndMissingKeys) {
   EXPECT_NE(err.find("a,Fast:host"), std::string::npos);
   EXPECT_EQ(tool({"serverlist", "--config", dir.file("Config.ini"), dir.file("l.ini")}, out, err), 2);
   EXPECT_EQ(tool({"serverlist", "--config", dir.file("none.ini"), dir.file("l.ini"), "a,F:h:1"}, out, err), 1);
+  EXPECT_NE(err.find("cannot read " + dir.file("none.ini")), std::string::npos);
+  dir.write("nokey.ini", "[security]\n");
+  EXPECT_EQ(tool({"serverlist", "--config", dir.file("nokey.ini"), dir.file("l.ini"), "a,F:h:1"}, out, err), 1);
   EXPECT_NE(err.find("ContainerKey"), std::string::npos);
   dir.write("junk.ini", "0123456789abcdef");
   EXPECT_EQ(tool({"serverlist", "show", "--config", dir.file("Config.ini"), dir.file("junk.ini")}, out, err), 1);
