@@ -81,6 +81,9 @@ bool Brokerage::open(std::string* error, std::vector<std::string>* warnings) {
   if (!m_statePath.empty() && !loadState(m_statePath, m_engine, m_market, error)) return false;
 
   m_maxConnections = connectionCapForDescriptorLimit(kMaxConnections);
+  if (m_maxConnections < kMaxConnections && warnings) {
+    warnings->push_back("the descriptor limit allows at most " + std::to_string(m_maxConnections) + " connections");
+  }
   int base = m_options.basePort;
   auto at = [base](int offset) { return base == 0 ? 0 : base + offset; };
   if (!listen(ServerRole::Gateway, "", wire::Framing::Hash, m_options.gatewayPort, m_ports.gateway, error) ||
