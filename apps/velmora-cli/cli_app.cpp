@@ -9,6 +9,7 @@
 
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
+#include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/gateway/connection/connection_service.h"
@@ -17,6 +18,7 @@
 #include "client/market/contract_store.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/connection_wiring.h"
+#include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
 #include "platform/hub.h"
@@ -99,14 +101,25 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   platform::Hub hub(loop);
   gateway::ConnectionStates states;
   ConsoleView view(loop, {user, password, options->quoteOnly ? gateway::ILogin::kQuoteOnlyIndex : 0}, log);
+  view.setBoxPrinter(print);
+  ConsolePanel panel(print);
+  desk::TradePanelHost host(hub, panel, view, states);
   int status = 0;
   {
     shell::CKavendoDlg dialog({hub, view, shell::InstallPaths::fromRoot(options->root), states, {}, {}});
     auto& replySlots = dialog.replySlots();
-    gateway::ConnectionService service({hub, states, replySlots, dialog.deskBusyState(), timings, {}});
+    // The start-up poll empties the desk's order tables; the desk is built
+    // just below, long before the first login can start the poll.
+    desk::TradingDesk* deskForPoll = nullptr;
+    gateway::ConnectionService service({hub, states, replySlots, dialog.deskBusyState(), timings, [&deskForPoll] {
+                                          if (deskForPoll) deskForPoll->prepareOrderTablesFromAnyThread();
+                                        }});
     shell::wireConnections(dialog, service);
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dialog, storeHandlers);
+    desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
+    shell::wireDesk(dialog, desk);
+    deskForPoll = &desk;
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -130,7 +143,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub, service.lookup(), replySlots, states};
+      CommandTarget target{hub, service.lookup(), replySlots, states, &desk, &host};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

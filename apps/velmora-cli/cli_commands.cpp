@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/velmora-cli/json_lines.h"
+#include "client/desk/csv_export.h"
 #include "client/gateway/requests.h"
 #include "platform/utf8.h"
 
@@ -37,6 +38,47 @@ std::string echo(const std::string& input) {
   return std::string(platform::utf8::prefix(input, kMaxEcho)) + "…";
 }
 
+// The line after its first `count` words, as typed (blanks inside kept).
+std::string restAfter(const std::string& line, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return {};
+    at = line.find_first_of(" \t", at);
+    if (at == std::string::npos) return {};
+  }
+  at = line.find_first_not_of(" \t", at);
+  if (at == std::string::npos) return {};
+  std::size_t end = line.find_last_not_of(" \t\r");
+  return line.substr(at, end + 1 - at);
+}
+
+// A panel command record as the panel builds it: the row and pick texts
+// keep their blanks; the other records take one slot per word.
+desk::PanelCommandRecord panelRecord(int number, const std::string& line, const std::vector<std::string>& w) {
+  desk::PanelCommandRecord r;
+  auto msg = static_cast<desk::PanelMsg>(number);
+  if (msg == desk::PanelMsg::OrderRowClick || msg == desk::PanelMsg::ContractPick) {
+    r.slots.push_back(restAfter(line, 2));
+  } else if (msg == desk::PanelMsg::OrderCommand) {
+    r.slots.push_back(w.size() > 2 ? w[2] : std::string());
+    if (w.size() > 3) r.slots.push_back(restAfter(line, 3));
+  } else {
+    r.slots.assign(w.begin() + 2, w.end());
+  }
+  return r;
+}
+
+bool isPanelCommand(int number) {
+  for (auto msg : {desk::PanelMsg::Ignored, desk::PanelMsg::HostCommand, desk::PanelMsg::PositionCommand,
+                   desk::PanelMsg::ContractPick, desk::PanelMsg::OrderCommand, desk::PanelMsg::OrderRowClick,
+                   desk::PanelMsg::ExecutionCommand, desk::PanelMsg::ViewCommand, desk::PanelMsg::HistoryCommand,
+                   desk::PanelMsg::PasswordCommand}) {
+    if (desk::toInt(msg) == number) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
@@ -60,6 +102,53 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     NewOrderRequest request{w[1], w[2], w[3], w[4], w[5], makeClientReference(), 0};
     int result = t.hub.send(platform::Msg::PlaceOrder, request);
     return {commandJson(cmd, result, {{"cid", request.clientReference}}), false};
+  }
+  if (cmd == "select" || cmd == "panel" || cmd == "ticket" || cmd == "export") {
+    if (t.desk == nullptr || t.host == nullptr) return {errorJson("no trading desk in a quote-only login"), false};
+  }
+  if (cmd == "select") {
+    if (w.size() > 2) return usage("select [CODE]");
+    t.desk->onBoardSelection(w.size() == 2 ? w[1] : std::string());
+    return {commandJson(cmd, 0), false};
+  }
+  if (cmd == "panel") {
+    int number = 0;
+    if (w.size() < 3 || !toInt(w[1], number) || !isPanelCommand(number)) return usage("panel NUMBER TEXT...");
+    t.host->panelCommand(static_cast<desk::PanelMsg>(number), panelRecord(number, line, w));
+    return {commandJson(cmd, 0), false};
+  }
+  if (cmd == "ticket") {
+    if (w.size() != 6) return usage("ticket SIDE TYPE QTY NAME PRICE");
+    // The panel fills the lot and the tick from the last contract parameters it got.
+    const auto& info = t.host->contractInfo();
+    desk::OrderTicket ticket;
+    ticket.texts[0] = w[1];
+    ticket.texts[1] = w[2];
+    ticket.texts[2] = w[3];
+    ticket.texts[3] = w[4];
+    ticket.texts[7] = w[5];
+    ticket.texts[12] = info.tickText;
+    ticket.lot = info.lot;
+    t.host->panelTicket(ticket);
+    return {commandJson(cmd, 0), false};
+  }
+  if (cmd == "export") {
+    if (w.size() < 3) return usage("export orders|executions|positions FILE");
+    desk::DeskList list{};
+    if (w[1] == "orders") {
+      list = desk::DeskList::Orders;
+    } else if (w[1] == "executions") {
+      list = desk::DeskList::Executions;
+    } else if (w[1] == "positions") {
+      list = desk::DeskList::Positions;
+    } else {
+      return usage("export orders|executions|positions FILE");
+    }
+    std::string error;
+    std::string path = restAfter(line, 2);
+    bool written = desk::writeCsvFile(path, desk::deskListTable(t.desk->tables(), list), &error);
+    if (!written) return {errorJson(error), false};
+    return {commandJson(cmd, 0, {{"file", path}}), false};
   }
   if (cmd == "cancel") {
     if (w.size() != 2) return usage("cancel OID");

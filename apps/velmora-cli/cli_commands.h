@@ -3,6 +3,8 @@
 #include <string>
 
 #include "client/desk/reply_slots.h"
+#include "client/desk/trade_panel_host.h"
+#include "client/desk/trading_desk.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
 #include "platform/hub.h"
@@ -15,6 +17,9 @@ struct CommandTarget {
   const gateway::IConnectionLookup& lookup;
   desk::ReplySlots& replySlots;
   gateway::ConnectionStates& states;
+  // The desk and its panel host; without them the panel commands are refused.
+  desk::TradingDesk* desk = nullptr;
+  desk::TradePanelHost* host = nullptr;
 };
 
 struct CommandOutcome {

@@ -15,7 +15,9 @@ const char* const kCliUsage =
     "commands read from stdin, one per line:\n"
     "  order CODE PRICE QTY SIDE TYPE   (SIDE B|S, TYPE M|L|S)\n"
     "  cancel OID | positions | summary | orders KIND PAGE | dateorders KIND FROM TO PAGE\n"
-    "  clients | password OLD NEW | quit\n";
+    "  clients | password OLD NEW | quit\n"
+    "  select [CODE] | panel NUMBER TEXT... | ticket SIDE TYPE QTY NAME PRICE\n"
+    "  export orders|executions|positions FILE\n";
 
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;

@@ -1,5 +1,7 @@
 #include "apps/velmora-cli/console_view.h"
 
+#include "apps/velmora-cli/console_panel.h"
+
 namespace velmora::cli {
 
 void ConsoleLogin::showStatus(const std::string& text) {
@@ -30,7 +32,16 @@ std::string ConsoleLogin::lastStatus() const {
 }
 
 void ConsoleView::showMessage(const std::string& text) {
-  m_log("Velmora: " + text);
+  if (m_printBox) {
+    m_printBox(boxJson(text));
+  } else {
+    m_log("Velmora: " + text);
+  }
+}
+
+bool ConsoleView::askOkCancel(const std::string& text) {
+  showMessage(text);
+  return true;
 }
 
 std::shared_ptr<gateway::ILogin> ConsoleView::createLoginWindow(const std::string&, bool) {

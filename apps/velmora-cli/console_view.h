@@ -77,16 +77,20 @@ class ConsoleView final : public shell::IMainView {
   int clientHeight() const override { return 1000; }
   void layoutAreas(int) override {}
   void setSystemCursor(int) override {}
-  bool askOkCancel(const std::string&) override { return true; }
+  // Printed as {"box":...} and answered with the default button (OK).
+  bool askOkCancel(const std::string& text) override;
   int runModal() override;
   void endModal(int result) override;
 
   const ConsoleLogin* login() const { return m_login.get(); }
+  // Boxes go to this printer as JSON lines (stdout); without one to the log.
+  void setBoxPrinter(ConsoleLogin::Log print) { m_printBox = std::move(print); }
 
  private:
   platform::PlainLoopDispatcher& m_loop;
   LoginRequest m_request;
   ConsoleLogin::Log m_log;
+  ConsoleLogin::Log m_printBox;
   std::shared_ptr<ConsoleLogin> m_login;
   std::atomic<int> m_result{0};
 };

@@ -15,6 +15,7 @@
 #include "client/market/contract_store.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/connection_wiring.h"
+#include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
 #include "client/ui/main_window.h"
@@ -90,10 +91,18 @@ int CKavendoApp::run(int argc, char** argv) {
   TerminationSignals termination(window);
   {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
-    gateway::ConnectionService connections({hub, states, dialog.replySlots(), dialog.deskBusyState(), {}, {}});
+    shell::DeskAssembly* deskForPoll = nullptr;
+    gateway::ConnectionService connections(
+        {hub, states, dialog.replySlots(), dialog.deskBusyState(), {}, [&deskForPoll] {
+           if (deskForPoll) deskForPoll->prepareOrderTables();
+         }});
     shell::wireConnections(dialog, connections);
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dialog, storeHandlers);
+    // The windowed client asks before 全部平仓 and 全部撤单 (when the settings say so).
+    shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
+                             [&window](const std::string& question) { return window.askOkCancel(question); });
+    deskForPoll = &desk;
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

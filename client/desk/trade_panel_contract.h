@@ -165,3 +165,22 @@ class ITradePanelHost {
 };
 
 }  // namespace velmora::desk
+
+namespace velmora::desk {
+
+// A panel that draws nothing: the host's panel until a real one is attached.
+class NullTradePanel final : public ITradePanel {
+ public:
+  void status(const PanelStatusRecord&) override {}
+  void contractInfo(const PanelContractInfo&) override {}
+  void positionList(const PanelListCommand&) override {}
+  void orderList(const PanelListCommand&) override {}
+  void listButton(const PanelListButton&) override {}
+  void executionList(const PanelListCommand&) override {}
+  void fundsView(const PanelTextView&) override {}
+  void historyView(const PanelTextView&) override {}
+  void historyLine(const PanelMessageLine&) override {}
+  void passwordStatus(const PanelPasswordStatus&) override {}
+};
+
+}  // namespace velmora::desk

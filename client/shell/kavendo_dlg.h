@@ -59,6 +59,8 @@ struct MainWindowHooks {
   std::function<void()> toggleConsole;                        // caption tab "  补单"
   std::function<void()> hideOpenChart;                        // on minimise
   std::function<void(int role, int state)> connectionNotice;  // trading panel notices of 11102
+  // After the server accepted a new password; the profile already holds it.
+  std::function<void(const std::string& newPassword)> passwordChanged;
   // The market (role name) of the contract the chart windows show; empty
   // while they show none. The depth display (1030, 1029) switches its depth
   // connection.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "client/desk/desk_busy_state.h"
+#include "client/desk/desk_settings.h"
+#include "client/desk/reply_slots.h"
+#include "client/gateway/connection_lookup.h"
+#include "client/gateway/connection_states.h"
+#include "client/market/contract_store.h"
+#include "client/shell/i_message_box.h"
+#include "platform/hub.h"
+
+namespace velmora::desk {
+
+class TradePanelHost;
+
+// What every part of the desk works with. All owned by the main window (the
+// store by the program) and alive as long as the desk; GUI thread.
+struct DeskContext {
+  platform::Hub& hub;
+  shell::IMessageBox& box;
+  const gateway::IConnectionLookup& lookup;
+  gateway::ConnectionStates& states;
+  ReplySlots& replySlots;
+  DeskBusyState& busy;
+  market::ContractStore& store;
+  TradePanelHost& host;
+  DeskSettings settings;
+  // Asks OK/Cancel before a mass action; empty: never asks (the headless client).
+  std::function<bool(const std::string& question)> confirm;
+  // The customer's account text, the profile's password and whether the
+  // login is a live-trading one; empty functions read the login profile.
+  std::function<std::string()> accountText;
+  std::function<std::string()> password;
+  std::function<void(const std::string&)> setPassword;
+  std::function<bool()> liveAccount;
+  // Today's server date as "yyyymmdd"; empty: the local clock moved by the
+  // server clock offset.
+  std::function<std::string()> serverToday;
+};
+
+}  // namespace velmora::desk

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/desk/desk_context.h"
+#include "client/desk/order_rows.h"
+#include "client/desk/order_tables.h"
+#include "client/desk/trade_panel_contract.h"
+#include "client/gateway/decoders/records.h"
+#include "client/gateway/requests.h"
+
+namespace velmora::desk {
+
+// The price text brought to `precision` fraction digits, points removed,
+// read as an integer; the same for the tick text. Used by the tick check.
+long long scaledPrice(const std::string& price, int precision);
+long long scaledTick(const std::string& tick);
+
+// What a ticket check decided: the request to send, or the box text.
+struct TicketCheck {
+  std::optional<gateway::NewOrderRequest> request;
+  std::string refusal;  // empty when the ticket passed or was dropped silently
+};
+
+// Order entry: the contract parameters for the panel, the ticket checks,
+// closing positions and cancelling orders one request at a time. GUI thread.
+class OrderEntry {
+ public:
+  OrderEntry(DeskContext& context, OrderTables& tables) : m_c(context), m_tables(tables) {}
+  OrderEntry(const OrderEntry&) = delete;
+  OrderEntry& operator=(const OrderEntry&) = delete;
+
+  // The board selected `code` (empty: nothing selected): the panel gets the
+  // contract's name, lot, prices, precision and tick (1224).
+  PanelContractInfo contractInfoFor(const std::string& code);
+  void onBoardSelection(const std::string& code);
+
+  // 11082. The checks in order; a refusal is shown in a box.
+  void onTicket(const OrderTicket& ticket);
+  // The checks without the connection and busy steps and without side effects.
+  TicketCheck checkTicket(const OrderTicket& ticket);
+
+  void onContractPick(const std::string& pickText);       // 1375
+  void onClosePosition();                                 // 11117
+  void onCloseAllPositions();                             // 11118
+  void onSelectOrder(const OrderRow& row);                // 11085
+  void onCancelSelected();                                // 11086
+  void onCancelAll(const std::vector<OrderRow>& rows);    // 11087
+  void onCancelReply(const gateway::OrderInfo& info);     // 11093
+  void onCancelAllReply(const gateway::OrderInfo& info);  // 11094
+
+  const std::deque<std::string>& cancelQueue() const { return m_cancelQueue; }
+
+ private:
+  bool tradeConnectionUp(const char* refusal);
+  // Marks the position closing and sends its market close order; false when
+  // the order is not valid.
+  bool closePosition(PositionRow& position);
+  std::optional<std::string> limitRefusal(const std::string& marketCode, const std::string& price,
+                                          const std::string& quantity, const std::string& last);
+
+  DeskContext& m_c;
+  OrderTables& m_tables;
+  std::string m_selectedCode;
+  bool m_selectedOnce = false;
+  std::deque<std::string> m_cancelQueue;
+};
+
+}  // namespace velmora::desk

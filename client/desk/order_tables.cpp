@@ -1,0 +1,476 @@
+#include "client/desk/order_tables.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "client/desk/decimal_text.h"
+#include "client/desk/trade_panel_host.h"
+#include "client/gateway/decoders/order_states.h"
+#include "client/gateway/decoders/text_ops.h"
+#include "client/shell/server_clock_offset.h"
+
+namespace velmora::desk {
+
+namespace {
+
+namespace wire = gateway::wire;
+using platform::Msg;
+
+constexpr const char* kQueryServerDown = "查询服务器已断开！不能进行查询操作！";
+
+void setSlot(std::atomic<int>& slot, Msg message) {
+  slot = platform::toInt(message);
+}
+
+std::string localStamp(const char* format, std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buffer[32] = {};
+  std::strftime(buffer, sizeof buffer, format, &local);
+  return buffer;
+}
+
+bool hasOrderId(const gateway::SubmittedOrdersResult& item) {
+  return !item.s[3].empty();
+}
+
+std::string figure(const std::string& text) {
+  if (wire::readNumber(text) < -100) return "--";
+  return formatDecimal(text, 2);
+}
+
+}  // namespace
+
+OrderPaging nextOrderPage(OrderPaging p, bool hadRows) {
+  switch (p.kind) {
+    case 2:
+      return hadRows ? OrderPaging{2, p.page + 1, false} : OrderPaging{1, 1, false};
+    case 1:
+      if (!hadRows || p.page >= 2) return OrderPaging{3, 1, false};
+      return OrderPaging{1, 2, false};
+    default:
+      if (!hadRows || p.page >= 2) return OrderPaging{p.kind, p.page, true};
+      return OrderPaging{3, 2, false};
+  }
+}
+
+std::string dayTradesDisplay(const std::string& count) {
+  if (wire::trim(count).empty()) return count;
+  double n = wire::readNumber(count);
+  if (n < -100) return "--";
+  std::string shown = formatDecimal(count, 0);
+  return shown == "-1" ? "不限次数" : shown;
+}
+
+std::string padColumns(const std::string& text, int width) {
+  int columns = 0;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      ++columns;
+    } else if ((c & 0xC0) != 0x80) {
+      columns += 2;
+    }
+  }
+  int field = width < 0 ? -width : width;
+  std::string pad(columns < field ? static_cast<std::size_t>(field - columns) : 0, ' ');
+  return width < 0 ? pad + text : text + pad;
+}
+
+std::string fundsBlock(const gateway::SummaryResult& r) {
+  auto line = [](const std::string& label, const std::string& value) {
+    return padColumns(label, 25) + padColumns(value, -12) + "\n";
+  };
+  std::string block = line("币种:", "美元") + "\n";
+  block += line("净清算价值:", figure(r.netLiquidation));
+  block += line("当前初始保证金:", figure(r.initialMargin));
+  block += line("当前维持保证金:", figure(r.maintenanceMargin));
+  block += line("当前可用资金:", figure(r.availableFunds));
+  block += line("当前剩余流动性资金:", figure(r.excessLiquidity));
+  block += line("美股T+0次数:", dayTradesDisplay(r.dayTradesCount));
+  return block;
+}
+
+std::string serverToday(const DeskContext& c) {
+  if (c.serverToday) return c.serverToday();
+  std::time_t now = std::time(nullptr) + shell::serverClockOffset();
+  return localStamp("%Y%m%d", now);
+}
+
+std::string dashedDate(const std::string& d) {
+  if (d.size() < 6) return d;
+  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6);
+}
+
+bool OrderTables::queryConnectionUp() {
+  if (m_c.states.query == gateway::kLoggedIn) return true;
+  m_c.box.showMessage(kQueryServerDown);
+  return false;
+}
+
+int OrderTables::precisionOf(const std::string& code) const {
+  return m_c.store.marketRulesForCode(code).precision;
+}
+
+std::string OrderTables::profitOf(const PositionRow& p) const {
+  auto contract = m_c.store.findContract(p.code);
+  return positionProfit(p, contract ? contract->quote.last : std::string(), precisionOf(p.code));
+}
+
+void OrderTables::setOrderFilter(int filter) {
+  m_filter = filter;
+  m_c.host.setListButtons(filter == 0);
+}
+
+void OrderTables::showSelectedOrders(int mode) {
+  const auto& rows = m_filter == 0 ? m_orders : m_cancellable;
+  int precision = rows.empty() ? 2 : precisionOf(rows.front()[OrderRow::kCode]);
+  m_c.host.reloadOrders(rows.size(), orderListText(rows, precision), mode);
+}
+
+std::vector<std::string> OrderTables::orderListLines() const {
+  const auto& rows = m_filter == 0 ? m_orders : m_cancellable;
+  int precision = rows.empty() ? 2 : precisionOf(rows.front()[OrderRow::kCode]);
+  std::vector<std::string> lines;
+  for (const auto& r : rows) lines.push_back(orderListLine(r, precision));
+  return lines;
+}
+
+std::vector<std::string> OrderTables::positionLines() const {
+  std::vector<std::string> lines;
+  for (const auto& p : m_positions) lines.push_back(positionRowText(p, precisionOf(p.code)));
+  return lines;
+}
+
+void OrderTables::showAllPositions() {
+  const int wanted = static_cast<int>(m_positions.size());
+  while (m_positionRowsShown > wanted) m_c.host.positionCommand(ListOp::Delete, --m_positionRowsShown);
+  while (m_positionRowsShown < wanted) m_c.host.positionCommand(ListOp::Insert, m_positionRowsShown++);
+  for (int i = 0; i < wanted; ++i) {
+    const auto& p = m_positions[static_cast<std::size_t>(i)];
+    m_c.host.positionCommand(ListOp::SetRow, i, positionRowText(p, precisionOf(p.code)));
+  }
+}
+
+// --- order lists -----------------------------------------------------------
+
+void OrderTables::onAllOrdersQuery() {
+  if (!queryConnectionUp()) return;
+  if (!m_c.busy.take(DeskState::QueryAllOrders, true)) return;
+  setOrderFilter(0);
+  m_orders.clear();
+  m_seenAll.clear();
+  m_cancellable.clear();
+  showSelectedOrders(0);
+  m_paging = OrderPaging{};
+  sendAllOrdersPage();
+}
+
+void OrderTables::sendAllOrdersPage() {
+  setSlot(m_c.replySlots.orderListReplyMessage, Msg::AllOrdersReply);
+  gateway::sendOrdersByState(m_c.lookup, m_paging.kind, m_paging.page);
+}
+
+void OrderTables::prepareOrderTables() {
+  m_orders.clear();
+  m_seenAll.clear();
+  m_cancellable.clear();
+  m_seenCancellable.clear();
+  showSelectedOrders(0);
+  m_paging = OrderPaging{};
+}
+
+void OrderTables::onAllOrdersPage(const gateway::SubmittedOrdersPage* page) {
+  m_c.busy.resetTicks();
+  bool hadRows = page != nullptr && !page->items.empty();
+  if (hadRows) {
+    for (const auto& item : page->items) {
+      if (!hasOrderId(item)) continue;
+      OrderRow row = rowFromItem(item);
+      if (!m_seenAll.insert(row.key()).second) continue;
+      std::string cid;
+      if (auto known = m_c.store.findOrderStateById(row[OrderRow::kOrderId])) cid = known->clientRef;
+      m_c.store.upsertOrderState(
+          {cid, row[OrderRow::kOrderId], row[OrderRow::kStatus], row[OrderRow::kFilled], row[OrderRow::kQuantity]});
+      if (row[OrderRow::kStatus] == gateway::kStateSubmittedLabel) m_cancellable.push_back(row);
+      insertNewestFirst(m_orders, std::move(row));
+    }
+    sortNewestFirst(m_cancellable);
+    showSelectedOrders(2);
+  }
+  m_paging = nextOrderPage(m_paging, hadRows);
+  if (m_paging.finished) {
+    m_c.busy.take(DeskState::Idle, false);
+  } else {
+    sendAllOrdersPage();
+  }
+}
+
+void OrderTables::onCancellableQuery() {
+  if (!queryConnectionUp()) return;
+  if (!m_c.busy.take(DeskState::QueryCancellable, true)) return;
+  setOrderFilter(1);
+  m_cancellable.clear();
+  m_seenCancellable.clear();
+  showSelectedOrders(0);
+  m_cancellablePage = 1;
+  setSlot(m_c.replySlots.orderListReplyMessage, Msg::CancellableOrdersReply);
+  gateway::sendOrdersByState(m_c.lookup, 2, 1);
+}
+
+void OrderTables::onCancellablePage(const gateway::SubmittedOrdersPage* page) {
+  if (page == nullptr || page->items.empty()) {
+    m_c.busy.take(DeskState::Idle, false);
+    return;
+  }
+  m_c.busy.resetTicks();
+  for (const auto& item : page->items) {
+    if (!hasOrderId(item)) continue;
+    OrderRow row = rowFromItem(item);
+    if (m_seenCancellable.insert(row.key()).second) m_cancellable.push_back(std::move(row));
+  }
+  sortNewestFirst(m_cancellable);
+  if (m_filter == 1) showSelectedOrders(2);
+  ++m_cancellablePage;
+  setSlot(m_c.replySlots.orderListReplyMessage, Msg::CancellableOrdersReply);
+  gateway::sendOrdersByState(m_c.lookup, 2, m_cancellablePage);
+}
+
+void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
+  // All orders: by client reference, else by order id.
+  OrderRow* row = nullptr;
+  for (auto& r : m_orders) {
+    if (!info.cid.empty() && r[OrderRow::kClientRef] == info.cid) {
+      row = &r;
+      break;
+    }
+  }
+  if (row == nullptr && !info.oid.empty()) {
+    for (auto& r : m_orders) {
+      if (r[OrderRow::kOrderId] == info.oid) {
+        row = &r;
+        break;
+      }
+    }
+  }
+  if (row != nullptr) {
+    auto take = [](std::string& target, const std::string& value) {
+      if (!value.empty()) target = value;
+    };
+    take((*row)[OrderRow::kClientRef], info.cid);
+    take((*row)[OrderRow::kFilled], info.fnum);
+    take((*row)[OrderRow::kOrderId], info.oid);
+    if (!info.st.empty()) (*row)[OrderRow::kStatus] = statusFromServerState(info.st);
+    take((*row)[OrderRow::kFee], info.mg);
+    take((*row)[OrderRow::kFilledValue], info.ps);
+    if (!info.ps.empty() && wire::readNumber((*row)[OrderRow::kFilled]) != 0) {
+      (*row)[OrderRow::kAverage] = averagePrice(info.ps, (*row)[OrderRow::kFilled]);
+    }
+    m_c.store.upsertOrderState({(*row)[OrderRow::kClientRef], (*row)[OrderRow::kOrderId], (*row)[OrderRow::kStatus],
+                                (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
+  }
+
+  // Cancellable orders, by order id.
+  auto working = std::find_if(m_cancellable.begin(), m_cancellable.end(), [&](const OrderRow& r) {
+    return !info.oid.empty() && r[OrderRow::kOrderId] == info.oid;
+  });
+  if (working == m_cancellable.end()) {
+    if (isSubmittedState(info.st) && !info.oid.empty()) {
+      auto source = std::find_if(m_orders.begin(), m_orders.end(), [&](const OrderRow& r) {
+        return !info.cid.empty() && r[OrderRow::kClientRef] == info.cid;
+      });
+      if (source != m_orders.end()) {
+        OrderRow copy;
+        for (std::size_t i = 0; i <= OrderRow::kQuantity; ++i) copy.t[i] = source->t[i];
+        copy[OrderRow::kFilled] = info.fnum;
+        copy[OrderRow::kStatus] = std::string(gateway::kStateSubmittedLabel);
+        copy[OrderRow::kFee] = "---";
+        copy[OrderRow::kAverage] = "---";
+        copy[OrderRow::kOrderId] = info.oid;
+        m_cancellable.push_back(std::move(copy));
+        sortNewestFirst(m_cancellable);
+      }
+    }
+  } else if (endsWorking(info.st)) {
+    m_cancellable.erase(working);
+  } else {
+    if (!info.mg.empty()) (*working)[OrderRow::kFee] = info.mg;
+    if (!info.ps.empty() && wire::readNumber((*working)[OrderRow::kFilled]) != 0) {
+      (*working)[OrderRow::kAverage] = averagePrice(info.ps, (*working)[OrderRow::kFilled]);
+    }
+  }
+
+  showSelectedOrders(1);
+
+  // A close order that ended takes its position's closing mark with it.
+  if (endsWorking(info.st) && !info.cid.empty()) {
+    for (std::size_t i = 0; i < m_positions.size(); ++i) {
+      auto& p = m_positions[i];
+      if (!p.closing || p.closeReference != info.cid) continue;
+      p.closing = false;
+      if (static_cast<int>(i) < m_positionRowsShown) {
+        m_c.host.positionCommand(ListOp::SetRow, static_cast<int>(i), positionRowText(p, precisionOf(p.code)));
+      }
+    }
+  }
+}
+
+void OrderTables::recordLocalRow(const gateway::NewOrderRequest& request) {
+  std::time_t now = std::time(nullptr);
+  OrderRow row;
+  row[OrderRow::kTime] = "20" + localStamp("%y%m%d", now) + " " + shell::serverTimeOfDay(localStamp("%H:%M:%S", now));
+  row[OrderRow::kName] = m_c.store.nameForCode(request.code).value_or("");
+  row[OrderRow::kCode] = request.code;
+  row[OrderRow::kType] = request.priceType == "M"   ? "0"
+                         : request.priceType == "L" ? "1"
+                         : request.priceType == "S" ? "2"
+                                                    : "";
+  row[OrderRow::kSide] = request.side == "B" ? "0" : request.side == "S" ? "1" : "";
+  row[OrderRow::kPrice] = request.priceType == "M" ? "0.00" : request.price;
+  row[OrderRow::kQuantity] = request.quantity;
+  row[OrderRow::kFilled] = "0";
+  for (auto i : {OrderRow::kStatus, OrderRow::kFee, OrderRow::kAverage, OrderRow::kOrderId}) row[i] = "---";
+  row[OrderRow::kClientRef] = request.clientReference;
+  row.flag = request.replicated;
+  insertNewestFirst(m_orders, std::move(row));
+  trimOrders();
+  showSelectedOrders(1);
+}
+
+void OrderTables::trimOrders() {
+  while (m_orders.size() > kKeptOrders) {
+    auto oldest = std::find_if(m_orders.rbegin(), m_orders.rend(),
+                               [](const OrderRow& r) { return isFinalStatus(r[OrderRow::kStatus]); });
+    if (oldest == m_orders.rend()) return;
+    m_orders.erase(std::next(oldest).base());
+  }
+}
+
+// --- positions ---------------------------------------------------------------
+
+void OrderTables::onPositionQuery() {
+  if (!queryConnectionUp()) return;
+  if (!m_c.busy.take(DeskState::QueryPositions, true)) return;
+  m_positions.clear();
+  m_c.host.positionCommand(ListOp::Clear, 0);
+  m_positionRowsShown = 0;
+  m_picked.clear();
+  setSlot(m_c.replySlots.positionReplyMessage, Msg::PositionReply);
+  gateway::sendPositions(m_c.lookup);
+}
+
+void OrderTables::upsertPosition(const gateway::PositionResult& r, bool removeWhenFlat) {
+  if (r.code.empty()) return;
+  auto it =
+      std::find_if(m_positions.begin(), m_positions.end(), [&](const PositionRow& p) { return p.code == r.code; });
+  bool flat = wire::readInteger(r.quantity) == 0;
+  if (it == m_positions.end()) {
+    if (flat) return;
+    PositionRow p = positionFromResult(r);
+    p.profit = profitOf(p);
+    m_positions.push_back(std::move(p));
+    return;
+  }
+  if (removeWhenFlat && flat) {
+    m_positions.erase(it);
+    return;
+  }
+  PositionRow p = positionFromResult(r);
+  p.closing = it->closing;
+  p.closeReference = it->closeReference;
+  p.profit = profitOf(p);
+  *it = std::move(p);
+}
+
+void OrderTables::onPositionRow(const gateway::PositionResult* row) {
+  if (row == nullptr) return;  // end of the list; the decoder ends the command
+  upsertPosition(*row, false);
+  showAllPositions();
+}
+
+void OrderTables::onPositionPush(const gateway::PositionResult& row) {
+  upsertPosition(row, true);
+  showAllPositions();
+}
+
+void OrderTables::emptyListsAfterQueryLoss() {
+  m_positions.clear();
+  m_c.host.positionCommand(ListOp::Clear, 0);
+  m_positionRowsShown = 0;
+  m_c.host.reloadOrders(0, {}, 0);
+}
+
+// --- funds -------------------------------------------------------------------
+
+void OrderTables::sendAccountFigures() {
+  std::string account = m_c.accountText ? m_c.accountText() : std::string();
+  m_c.host.showAccountFigures(account, m_funds, dayTradesDisplay(m_dayTrades));
+}
+
+void OrderTables::onFundsQuery() {
+  if (!m_c.busy.take(DeskState::QueryFunds, true)) return;
+  m_c.host.fundsView(1, {});
+  setSlot(m_c.replySlots.summaryReplyMessage, Msg::FundsReply);
+  gateway::sendSummary(m_c.lookup);
+}
+
+void OrderTables::onFundsReply(const gateway::SummaryResult& r) {
+  m_c.host.fundsView(0, fundsBlock(r));
+  m_funds = figure(r.availableFunds);
+  m_dayTrades = r.dayTradesCount;
+  if (m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
+  m_c.busy.take(DeskState::Idle, false);
+}
+
+void OrderTables::onSummaryReply(const gateway::SummaryResult& r) {
+  m_funds = r.availableFunds;
+  m_dayTrades = r.dayTradesCount;
+  sendAccountFigures();
+}
+
+void OrderTables::onSummaryPush(const gateway::SummaryResult& r) {
+  bool changed = false;
+  if (!r.availableFunds.empty() && r.availableFunds != m_funds) {
+    m_funds = r.availableFunds;
+    changed = true;
+  }
+  if (!r.dayTradesCount.empty() && r.dayTradesCount != m_dayTrades) {
+    m_dayTrades = r.dayTradesCount;
+    changed = true;
+  }
+  if (changed && m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
+}
+
+// --- executions ----------------------------------------------------------------
+
+void OrderTables::onExecutionQuery() {
+  if (!queryConnectionUp()) return;
+  if (!m_c.busy.take(DeskState::QueryExecutions, true)) return;
+  m_c.host.clearExecutions();
+  m_executionLines.clear();
+  m_seenExecutions.clear();
+  m_executionPage = 1;
+  m_executionDate = dashedDate(serverToday(m_c));
+  setSlot(m_c.replySlots.orderListReplyMessage, Msg::ExecutionsReply);
+  gateway::sendOrdersByDate(m_c.lookup, 1, m_executionDate, m_executionDate, m_executionPage);
+}
+
+void OrderTables::onExecutionsPage(const gateway::SubmittedOrdersPage* page) {
+  if (page == nullptr || page->items.empty()) {
+    m_c.busy.take(DeskState::Idle, false);
+    return;
+  }
+  m_c.busy.resetTicks();
+  for (const auto& item : page->items) {
+    if (!hasOrderId(item)) continue;
+    OrderRow row = rowFromItem(item);
+    if (!m_seenExecutions.insert(row.key()).second) continue;
+    std::string text = executionRowText(row, precisionOf(row[OrderRow::kCode]));
+    m_executionLines.push_back(text);
+    m_c.host.appendExecution(text);
+  }
+  ++m_executionPage;
+  setSlot(m_c.replySlots.orderListReplyMessage, Msg::ExecutionsReply);
+  gateway::sendOrdersByDate(m_c.lookup, 1, m_executionDate, m_executionDate, m_executionPage);
+}
+
+}  // namespace velmora::desk

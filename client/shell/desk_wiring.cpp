@@ -1,0 +1,46 @@
+#include "client/shell/desk_wiring.h"
+
+#include "client/desk/trade_panel_host.h"
+#include "client/gateway/user_profile.h"
+
+namespace velmora::shell {
+
+desk::DeskContext makeDeskContext(CKavendoDlg& dialog, IMessageBox& box, const gateway::IConnectionLookup& lookup,
+                                  gateway::ConnectionStates& states, market::ContractStore& store,
+                                  desk::TradePanelHost& host) {
+  return desk::DeskContext{dialog.hub(),
+                           box,
+                           lookup,
+                           states,
+                           dialog.replySlots(),
+                           dialog.deskBusyState(),
+                           store,
+                           host,
+                           desk::DeskSettings::load(dialog.paths().binDir + "Config.ini"),
+                           {},
+                           [] { return gateway::UserProfile::instance().fields().userName; },
+                           {},
+                           {},
+                           {},
+                           {}};
+}
+
+void wireDesk(CKavendoDlg& dialog, desk::TradingDesk& desk) {
+  auto& hooks = dialog.hooks();
+  desk.registerHandlers();
+  hooks.deskTimeoutTick = [&desk] { desk.onTimeoutTick(); };
+  hooks.connectionNotice = [&dialog, &desk, before = hooks.connectionNotice](int role, int state) {
+    if (before) before(role, state);
+    desk.onConnectionNotice(role, state, dialog.versionNoticeShown());
+  };
+  hooks.createTradingPanel = [&desk, before = hooks.createTradingPanel] {
+    if (before) before();
+    desk.context().host.setListButtons(true);
+    desk.showInitialNotice();
+  };
+  desk.password().setChangedHook([&dialog](const std::string& password) {
+    if (dialog.hooks().passwordChanged) dialog.hooks().passwordChanged(password);
+  });
+}
+
+}  // namespace velmora::shell
