@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kHelp =
     "ok commands: help | ports | sessions | drop ROLE [ACCOUNT] | refuse-relogin ROLE [ACCOUNT] | "
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
-    "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save; "
+    "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
+    "password-verdict VERDICT; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
 std::vector<std::string> words(std::string_view line) {
@@ -160,6 +161,15 @@ std::string Brokerage::admin(std::string_view line) {
   if (command == "sim" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_simulationOn = w[1] == "on";
     if (m_simulationOn && m_options.simIntervalMs <= 0) return "error started with --sim-interval-ms 0";
+    return "ok";
+  }
+  if (command == "mute-query" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+    m_queryMuted = w[1] == "on";
+    return "ok";
+  }
+  if (command == "password-verdict" && w.size() == 2) {
+    if (w[1].size() > 8 || w[1].find_first_of("#@") != std::string::npos) return "error bad verdict";
+    m_nextPasswordVerdict = w[1];
     return "ok";
   }
   if (command == "save" && w.size() == 1) {

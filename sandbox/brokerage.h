@@ -180,6 +180,9 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   asio::steady_timer m_simTimer;
   asio::steady_timer m_saveTimer;
   bool m_quotesPaused = false;
+  // Control-port switches for the client's time-out and verdict paths.
+  bool m_queryMuted = false;          // query requests get no answer
+  std::string m_nextPasswordVerdict;  // answers the next editpwd@ instead of checking it
   bool m_simulationOn = true;
   bool m_savePending = false;
   bool m_opened = false;

@@ -105,6 +105,7 @@ std::string Brokerage::clientList() const {
 void Brokerage::handleQuery(Connection& connection, const std::string& request) {
   std::string_view word = commandWord(request);
   const SessionInfo& s = connection.session();
+  if (m_queryMuted && connection.role() == ServerRole::Query) return;
   if (word == "querystateorders@") {
     auto f = requestFields(request, '#');
     f.resize(2);
@@ -117,6 +118,9 @@ void Brokerage::handleQuery(Connection& connection, const std::string& request) 
     send(connection, replies::positionList(m_engine.positionsOf(s.account)));
   } else if (word == "querysummary@") {
     send(connection, replies::summary(m_engine.summaryOf(s.account)));
+  } else if (word == "editpwd@" && !m_nextPasswordVerdict.empty()) {
+    send(connection, replies::editPwdResult(m_nextPasswordVerdict));
+    m_nextPasswordVerdict.clear();
   } else if (word == "editpwd@") {
     auto f = requestFields(request, '#');
     f.resize(2);

@@ -18,6 +18,10 @@ bool isPlainDecimal(std::string_view t) {
 
 }  // namespace
 
+bool isDecimalText(std::string_view text) {
+  return isPlainDecimal(text);
+}
+
 std::string formatDecimal(std::string_view text, int decimals, bool round) {
   std::string_view t = gateway::wire::trim(text);
   if (!isPlainDecimal(t)) return std::string(t);

@@ -12,6 +12,9 @@ namespace velmora::desk {
 // trimmed and otherwise unchanged.
 std::string formatDecimal(std::string_view text, int decimals, bool round = true);
 
+// A plain decimal number: digits with at most one "." and one leading sign.
+bool isDecimalText(std::string_view text);
+
 // Contract names are shown without their "(主力)" mark.
 std::string withoutMainMark(std::string_view name);
 

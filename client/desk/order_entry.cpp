@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/desk/decimal_text.h"
 #include "client/desk/trade_panel_host.h"
 #include "client/gateway/decoders/order_states.h"
 #include "client/gateway/decoders/text_ops.h"
@@ -13,15 +14,10 @@ namespace {
 namespace wire = gateway::wire;
 using platform::Msg;
 
-bool isPlainPrice(const std::string& text) {
-  if (text.empty() || text.size() > 20) return false;
-  std::size_t dot = text.find('.');
-  std::string_view whole = std::string_view(text).substr(0, dot);
-  std::string_view fraction = dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot + 1);
-  auto digits = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return !whole.empty() && digits(whole) && digits(fraction) && (dot == std::string::npos || !fraction.empty());
+// Letters, a second point or a price longer than any market quotes.
+bool isPlainPrice(const std::string& text, bool market) {
+  if (market && text.empty()) return true;
+  return text.size() <= 20 && isDecimalText(text);
 }
 
 bool isPlainQuantity(const std::string& text) {
@@ -47,6 +43,16 @@ long long scaledPrice(const std::string& price, int precision) {
     scaled.append(static_cast<std::size_t>(precision) - fraction, '0');
   }
   return wire::readInteger(wire::removeChar(scaled, '.'));
+}
+
+long long extraScale(const std::string& price, int precision) {
+  std::size_t dot = price.find('.');
+  std::size_t fraction = dot == std::string::npos ? 0 : price.size() - dot - 1;
+  long long scale = 1;
+  for (std::size_t i = static_cast<std::size_t>(std::max(precision, 0)); i < fraction && scale < 1000000000000LL; ++i) {
+    scale *= 10;
+  }
+  return scale;
 }
 
 long long scaledTick(const std::string& tick) {
@@ -139,15 +145,16 @@ TicketCheck OrderEntry::checkTicket(const OrderTicket& ticket) {
     if (side == "B" && !(p > l)) return refuse("买入价 必须大于当前合约的最新价！");
     if (side == "S" && !(p < l)) return refuse(" 卖出价 必须小于当前合约的最新价！");
   }
-  // 9-10.
+  if (!isPlainPrice(ticket.price(), type == "M")) return refuse("价格格式错误！");
+  // 9-10. A price with more fraction digits than the precision is compared
+  // with the tick at its own scale, so that 1.005 is off a 0.01 grid.
   long long p = scaledPrice(ticket.price(), rules.precision);
-  long long t = scaledTick(ticket.tickText());
+  long long t = scaledTick(ticket.tickText()) * extraScale(ticket.price(), rules.precision);
   if (t != 0 && p % t != 0) {
     return refuse("您输入的价格不是最小变动价格的整数倍，最小变动价格为: " + ticket.tickText() + " ！");
   }
-  // 11, and a price that is not a plain decimal number.
+  // 11.
   if (type != "M" && p <= 0) return refuse("价格要大于0！");
-  if (type != "M" && !isPlainPrice(ticket.price())) return refuse("价格格式错误！");
   // 12, and a quantity that is not a plain integer.
   long long quantity = wire::readInteger(ticket.quantity());
   if (quantity < 1) return refuse("数量要大于0！");

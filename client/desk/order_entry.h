@@ -18,6 +18,8 @@ namespace velmora::desk {
 // read as an integer; the same for the tick text. Used by the tick check.
 long long scaledPrice(const std::string& price, int precision);
 long long scaledTick(const std::string& tick);
+// 10 to the number of fraction digits the price has beyond the precision.
+long long extraScale(const std::string& price, int precision);
 
 // What a ticket check decided: the request to send, or the box text.
 struct TicketCheck {

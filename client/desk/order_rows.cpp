@@ -144,9 +144,9 @@ std::string orderListText(const std::vector<OrderRow>& rows, int precision) {
 }
 
 std::string positionRowText(const PositionRow& p, int precision) {
-  return p.name + (p.closing ? "(平仓中)" : "") + "," + p.code + "," + sideName(p.direction) + "," + p.quantity + "," +
-         formatDecimal(p.averageCost, precision + 1) + "," + formatDecimal(p.profit, precision) + "," +
-         currencyName(p.currency);
+  return withoutMainMark(p.name) + (p.closing ? "(平仓中)" : "") + "," + p.code + "," + sideName(p.direction) + "," +
+         p.quantity + "," + formatDecimal(p.averageCost, precision + 1) + "," + formatDecimal(p.profit, precision) +
+         "," + currencyName(p.currency);
 }
 
 std::string executionRowText(const OrderRow& r, int precision) {

@@ -1,0 +1,213 @@
+// The order, position and fund tables: paging, order states, trimming,
+// pushes and the funds block.
+#include <gtest/gtest.h>
+
+#include "client/desk/order_tables.h"
+#include "tests/support/desk_fixture.h"
+
+using namespace velmora;
+using namespace velmora::desk;
+using velmora::testing::DeskFixture;
+
+namespace {
+
+gateway::SubmittedOrdersResult item(const std::string& id, const std::string& time, const std::string& state = "S",
+                                    const std::string& code = "CLN6") {
+  gateway::SubmittedOrdersResult r;
+  r.s = {code, "原油2607(主力)", "NYMEX", id, "0", "44.95", "1", "20261217", time, "0", "0", "1", "0", state};
+  return r;
+}
+
+gateway::SubmittedOrdersPage page(std::vector<gateway::SubmittedOrdersResult> items) {
+  return gateway::SubmittedOrdersPage{std::move(items)};
+}
+
+void sendPage(DeskFixture& f, platform::Msg msg, const gateway::SubmittedOrdersPage& p) {
+  if (p.items.empty()) {
+    f.hub.send(msg);
+  } else {
+    f.hub.send(msg, p, 0, static_cast<std::intptr_t>(p.items.size()));
+  }
+}
+
+}  // namespace
+
+TEST(OrderPagingTable, KindsAndPages) {
+  struct Case {
+    OrderPaging from;
+    bool rows;
+    OrderPaging to;
+  } cases[] = {
+      {{2, 1, false}, true, {2, 2, false}}, {{2, 5, false}, false, {1, 1, false}}, {{1, 1, false}, true, {1, 2, false}},
+      {{1, 2, false}, true, {3, 1, false}}, {{1, 1, false}, false, {3, 1, false}}, {{3, 1, false}, true, {3, 2, false}},
+      {{3, 2, false}, true, {3, 2, true}},  {{3, 1, false}, false, {3, 1, true}},
+  };
+  for (const auto& c : cases) {
+    OrderPaging next = nextOrderPage(c.from, c.rows);
+    EXPECT_EQ(next.kind, c.to.kind) << c.from.kind << "/" << c.from.page << " rows " << c.rows;
+    EXPECT_EQ(next.page, c.to.page) << c.from.kind << "/" << c.from.page << " rows " << c.rows;
+    EXPECT_EQ(next.finished, c.to.finished) << c.from.kind << "/" << c.from.page << " rows " << c.rows;
+  }
+}
+
+TEST(OrderTables, AllOrdersQueryWalksTheKindsAndEndsIdle) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::AllOrdersQuery);
+  EXPECT_EQ(f.busy.state(), DeskState::QueryAllOrders);
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("1", "10:00:00"), item("2", "10:00:05")}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("3", "09:00:00", "F")}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("3", "09:00:00", "F"), item("4", "11:00:00", "C")}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  EXPECT_EQ(f.querySent(),
+            (std::vector<std::string>{"querystateorders@2#1#", "querystateorders@2#2#", "querystateorders@1#1#",
+                                      "querystateorders@1#2#", "querystateorders@3#1#"}));
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  const auto& orders = f.desk.tables().orders();
+  ASSERT_EQ(orders.size(), 4u);  // order 3 came twice
+  EXPECT_EQ(orders[0][OrderRow::kOrderId], "4");
+  EXPECT_EQ(orders[3][OrderRow::kOrderId], "3");
+  EXPECT_EQ(f.desk.tables().cancellable().size(), 2u);
+  EXPECT_TRUE(f.store.findOrderStateById("4").has_value());
+}
+
+TEST(OrderTables, RefusedQueriesChangeNothing) {
+  DeskFixture f;
+  f.states.query = gateway::kLost;
+  f.hub.send(platform::Msg::AllOrdersQuery);
+  f.hub.send(platform::Msg::PositionQuery);
+  f.hub.send(platform::Msg::ExecutionQuery);
+  f.states.query = gateway::kLoggedIn;
+  f.hub.send(platform::Msg::PositionQuery);
+  f.hub.send(platform::Msg::PositionQuery);
+  const char* down = "查询服务器已断开！不能进行查询操作！";
+  EXPECT_EQ(f.box.shown, (std::vector<std::string>{down, down, down, "正在查询“持仓”！"}));
+  EXPECT_EQ(f.querySent(), std::vector<std::string>{"queryposition@"});
+}
+
+TEST(OrderTables, OrderInfoFindsTheRowByClientReferenceThenByOrderId) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "777", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"777", "0", "55", "Submitted", "1.5", "", ""});
+  ASSERT_EQ(f.desk.tables().cancellable().size(), 1u);
+  EXPECT_EQ(f.desk.tables().cancellable()[0][OrderRow::kOrderId], "55");
+  // Unknown cid, known oid: that row changes. Filled 0 with a ps keeps the average.
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"999", "0", "55", "Submitted", "", "10", ""});
+  const OrderRow& row = f.desk.tables().orders()[0];
+  EXPECT_EQ(row[OrderRow::kClientRef], "999");
+  EXPECT_EQ(row[OrderRow::kAverage], "---");
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"", "2", "55", "Filled", "", "89.8", ""});
+  EXPECT_EQ(row[OrderRow::kStatus], "已成交");
+  EXPECT_EQ(row[OrderRow::kAverage], "44.900000");
+  EXPECT_TRUE(f.desk.tables().cancellable().empty());
+  // Nothing matches, or the reply is empty: no change, no crash.
+  auto before = f.desk.tables().orders();
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"x", "", "y", "Weird", "", "", ""});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{});
+  EXPECT_EQ(f.desk.tables().orders(), before);
+  EXPECT_TRUE(f.store.findOrderStateByRef("999").has_value());
+}
+
+TEST(OrderTables, OnlyFinishedOrdersAreTrimmedAboveAHundred) {
+  DeskFixture f;
+  auto fill = [&](const std::string& state) {
+    f.desk.tables().orders().clear();
+    for (int i = 0; i < 101; ++i) {
+      OrderRow r;
+      r[OrderRow::kTime] = "20261216 10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i % 60);
+      r[OrderRow::kOrderId] = std::to_string(i);
+      r[OrderRow::kStatus] = state;
+      insertNewestFirst(f.desk.tables().orders(), r);
+    }
+  };
+  fill("已成交");
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "1", 0});
+  EXPECT_EQ(f.desk.tables().orders().size(), 100u);
+  EXPECT_EQ(f.desk.tables().orders()[0][OrderRow::kStatus], "---");
+  fill("已提交");
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "2", 0});
+  EXPECT_EQ(f.desk.tables().orders().size(), 102u);
+}
+
+TEST(OrderTables, PositionsFromRepliesAndPushes) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PositionQuery);
+  f.hub.send(platform::Msg::PositionReply,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "2", "44.9", "1000", "USD"});
+  f.hub.send(platform::Msg::PositionReply,
+             gateway::PositionResult{"GCQ6", "黄金2608(主力)", "", "0", "0", "1300", "1", "USD"});
+  f.hub.send(platform::Msg::PositionReply);
+  ASSERT_EQ(f.desk.tables().positions().size(), 1u);  // a flat new position is not added
+  // (44.95 - 44.900) x 2 x 1000
+  EXPECT_EQ(f.desk.tables().positions()[0].profit, "100.000000");
+  EXPECT_EQ(f.panel.of(1324).back(), "4 0 原油2607,CLN6,买,2,44.900,100.00,美元");
+  f.hub.send(platform::Msg::TradePosition,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "0", "44.9", "1000", "USD"});
+  EXPECT_TRUE(f.desk.tables().positions().empty());
+  EXPECT_EQ(f.panel.of(1324).back(), "2 0");
+  // Junk pushes change nothing.
+  f.hub.send(platform::Msg::TradePosition, gateway::PositionResult{});
+  EXPECT_TRUE(f.desk.tables().positions().empty());
+}
+
+TEST(OrderTables, FundsBlockAndStatusLine) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::FundsOrHistoryView, 0);
+  f.hub.send(platform::Msg::FundsOrHistoryQuery, PanelCommandRecord{{"查询"}});
+  EXPECT_EQ(f.querySent(), std::vector<std::string>{"querysummary@"});
+  EXPECT_EQ(f.replySlots.summaryReplyMessage.load(), 11100);
+  f.hub.send(platform::Msg::FundsReply,
+             gateway::SummaryResult{"-1.7976931348623157e308", "12.345", "0", "99999.995", "-100", "-1"});
+  auto funds = f.panel.of(1624);
+  ASSERT_EQ(funds.size(), 2u);
+  EXPECT_EQ(funds[0], "1");
+  EXPECT_EQ(funds[1],
+            "0 币种:                            美元\n\n"
+            "净清算价值:                        --\n"
+            "当前初始保证金:                 12.35\n"
+            "当前维持保证金:                  0.00\n"
+            "当前可用资金:               100000.00\n"
+            "当前剩余流动性资金:           -100.00\n"
+            "美股T+0次数:                 不限次数\n");
+  ASSERT_FALSE(f.panel.statuses.empty());
+  EXPECT_EQ(f.panel.statuses.back().text2, "可用金额:100000.00 美元");
+  EXPECT_EQ(f.panel.statuses.back().text3, "美股T+0次数:不限次数");
+  EXPECT_EQ(f.panel.statuses.back().colour1, 16769482);
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  // A push changes the line only when a figure changed.
+  auto shown = f.panel.statuses.size();
+  f.hub.send(platform::Msg::TradeSummary, gateway::SummaryResult{"", "", "", "", "", ""});
+  EXPECT_EQ(f.panel.statuses.size(), shown);
+  f.hub.send(platform::Msg::TradeSummary, gateway::SummaryResult{"", "", "", "5.5", "", "3"});
+  EXPECT_EQ(f.panel.statuses.back().text3, "美股T+0次数:3");
+}
+
+TEST(OrderTables, ExecutionsArriveAsRowsWithARunningIndex) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::ExecutionQuery);
+  EXPECT_EQ(f.querySent(), std::vector<std::string>{"querydateorders@1#2026-12-17#2026-12-17#1#"});
+  auto filled = item("8", "10:00:00", "F");
+  filled.s[9] = "89.9";
+  filled.s[12] = "2";
+  sendPage(f, platform::Msg::ExecutionsReply, page({filled, item("9", "10:01:00", "F")}));
+  sendPage(f, platform::Msg::ExecutionsReply, page({filled}));
+  sendPage(f, platform::Msg::ExecutionsReply, page({}));
+  EXPECT_EQ(f.panel.of(1524),
+            (std::vector<std::string>{"3 0", "0 0", "4 0 20261217 10:00:00,原油2607,CLN6,买,44.95,2,8", "0 1",
+                                      "4 1 20261217 10:01:00,原油2607,CLN6,买,---,0,9"}));
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  EXPECT_EQ(f.querySent().size(), 3u);
+}
+
+TEST(OrderTables, StartupPollEmptiesTheTablesAndTheInitialLoadEndsIdle) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "1", 0});
+  ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
+  f.desk.prepareOrderTablesFromAnyThread();
+  EXPECT_TRUE(f.desk.tables().orders().empty());
+  EXPECT_EQ(f.host.heldOrderRows(), 0);
+  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+}
