@@ -1,0 +1,269 @@
+// The trading desk through the console panel of the headless client,
+// against the sandbox brokerage: tickets, the order list texts, positions
+// and closing, cancel-all, the password form, the history view, the busy
+// refusal and the time-out.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "apps/velmora-cli/cli_app.h"
+#include "sandbox/sandbox.h"
+#include "tests/support/eventually.h"
+#include "tests/support/line_streams.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using velmora::testing::eventually;
+using velmora::testing::LineFeed;
+using velmora::testing::LineSink;
+using velmora::testing::TempDir;
+
+namespace {
+
+velmora::gateway::ConnectionTimings fastTimings() {
+  velmora::gateway::ConnectionTimings t;
+  t.reconnectPause = 100ms;
+  t.stoppedPoll = 10ms;
+  t.connectStep = 5ms;
+  t.afterConnect = 20ms;
+  t.loginWait = 1000ms;
+  t.fallbackPause = 20ms;
+  t.fallbackSettle = 50ms;
+  t.readerCycle = 20ms;
+  t.pollStartDelay = 50ms;
+  t.pollStep = 20ms;
+  return t;
+}
+
+std::string dayText(int daysBack) {
+  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(daysBack) * 86400;
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+// One client run against the fixture's sandbox.
+struct Client {
+  LineFeed in;
+  LineSink out;
+  LineSink err;
+  std::thread thread;
+  int exit = -1;
+
+  ~Client() { quit(); }
+  void quit() {
+    if (!thread.joinable()) return;
+    in.push("quit");
+    in.close();
+    thread.join();
+  }
+  bool saw(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return eventually([&] { return out.contains(text); }, timeout);
+  }
+  int count(const std::string& text) {
+    int n = 0;
+    for (const auto& line : out.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // Lines holding every one of the texts.
+  std::vector<std::string> linesWith(std::initializer_list<std::string> texts) {
+    std::vector<std::string> found;
+    for (const auto& line : out.lines()) {
+      bool all = true;
+      for (const auto& t : texts) all = all && line.find(t) != std::string::npos;
+      if (all) found.push_back(line);
+    }
+    return found;
+  }
+  int firstLine(const std::string& text) {
+    auto lines = out.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+class DeskAgainstSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmora::sandbox::Options options;
+    options.gatewayPort = 0;
+    options.adminPort = 0;
+    options.basePort = 0;
+    options.seed = 11;
+    options.seeded = true;
+    options.quoteIntervalMs = 50;
+    options.simIntervalMs = 0;
+    std::string error;
+    ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
+    std::filesystem::create_directories(m_root.path() + "/bin");
+    std::filesystem::create_directories(m_root.path() + "/usr");
+    // A live-trading login: the password form refuses simulated accounts.
+    m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                                       "\n[trade]\nmarket=real\n");
+  }
+  void TearDown() override { m_sandbox.stop(); }
+
+  // Logs in and waits until the start-up load has ended (three order pages at least).
+  void start(Client& c, const std::string& user = "demo", const std::string& password = "demo123") {
+    c.in.push(password);
+    std::vector<std::string> args{"--root",  m_root.path(), "--server", "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway),
+                                  "--user", user,          "--password-stdin"};
+    c.thread = std::thread([&c, args] {
+      c.exit = velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), fastTimings());
+    });
+  }
+  void startAndSettle(Client& c) {
+    start(c);
+    ASSERT_TRUE(c.saw(R"({"event":"login","result":1)"));
+    ASSERT_TRUE(eventually([&] { return c.count(R"({"msg":11095)") >= 3; }, 10s));
+    c.in.push("select CLN6");
+    ASSERT_TRUE(c.saw(R"x({"panel":1224,"info":{"name":"原油2607(主力)")x"));
+  }
+  // The panel's order list as a 全部撤单 record wants it: rows joined by ";".
+  std::string shownOrderRows(Client& c) {
+    auto sets = c.linesWith({R"("panel":1424,"op":5)"});
+    if (sets.empty()) return {};
+    std::string line = sets.back();
+    auto at = line.find(R"("text":")") + 8;
+    std::string text = line.substr(at, line.rfind('"') - at);
+    std::string rows;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\\n") == 0) {
+        rows += ";";
+        ++i;
+      } else {
+        rows += text[i];
+      }
+    }
+    return rows;
+  }
+
+  velmora::sandbox::Sandbox m_sandbox;
+  TempDir m_root;
+};
+
+}  // namespace
+
+TEST_F(DeskAgainstSandbox, TicketRowGoesThroughItsStatesAndThePositionClosesAtMarket) {
+  Client c;
+  startAndSettle(c);
+  c.in.push("ticket 买入 市价 2 原油2607(主力) 0");
+  ASSERT_TRUE(c.saw(R"({"cmd":"ticket","result":0})"));
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,0.00,2,2,已成交,)"));
+  int local = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,---,---,---,---)");
+  int received = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,已接收,)");
+  int submitted = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,已提交,)");
+  int filled = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,2,已成交,)");
+  EXPECT_GE(local, 0);
+  EXPECT_LT(local, received);
+  EXPECT_LT(received, submitted);
+  EXPECT_LT(submitted, filled);
+  // The position with its profit (a number, not "---").
+  ASSERT_TRUE(c.saw(R"({"panel":1324,"op":4,"row":0,"text":"原油2607,CLN6,买,2,)"));
+  auto rows = c.linesWith({R"("panel":1324,"op":4)", "原油2607,CLN6,买,2,"});
+  EXPECT_EQ(rows.back().find(",---,"), std::string::npos) << rows.back();
+
+  // Pick the row, close it: a market sell of 2 and "(平仓中)" until the fill.
+  c.in.push("panel 1375 原油2607(主力),CLN6,NYMEX");
+  c.in.push("panel 1374 平仓");
+  ASSERT_TRUE(c.saw(R"("text":"原油2607(平仓中),CLN6,买,2,)"));
+  EXPECT_TRUE(c.saw(R"({"msg":11119,"code":"CLN6","price":"","quantity":"2","side":"S","priceType":"M")"));
+  EXPECT_TRUE(c.saw(R"({"panel":1324,"op":2,"row":0,"text":""})"));
+  EXPECT_EQ(c.count("(平仓中)"), c.count(R"("text":"原油2607(平仓中),CLN6,买,2,)"));
+  c.quit();
+  EXPECT_EQ(c.exit, 0);
+}
+
+TEST_F(DeskAgainstSandbox, CancelAllSendsOneCancelPerWorkingOrder) {
+  Client c;
+  startAndSettle(c);
+  for (int i = 0; i < 3; ++i) c.in.push("ticket 买入 限价 1 原油2607(主力) 1.00");
+  auto working = [&] {
+    std::string rows = shownOrderRows(c);
+    std::size_t n = 0;
+    for (std::size_t at = rows.find(",已提交,"); at != std::string::npos; at = rows.find(",已提交,", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return working() == 3; }, 10s)) << shownOrderRows(c);
+  std::string rows = shownOrderRows(c);
+  ASSERT_EQ(std::count(rows.begin(), rows.end(), ';'), 2) << rows;
+  c.in.push("panel 1474 全部撤单 " + rows);
+  ASSERT_TRUE(eventually([&] { return c.linesWith({R"({"msg":11094,)", R"("st":"Cancelled")"}).size() == 3; }, 10s));
+  std::set<std::string> cancelled;
+  for (const auto& line : c.linesWith({R"({"msg":11094,)", R"("st":"Cancelled")"})) {
+    auto at = line.find(R"("oid":")") + 7;
+    cancelled.insert(line.substr(at, line.find('"', at) - at));
+  }
+  EXPECT_EQ(cancelled.size(), 3u);
+  EXPECT_TRUE(c.saw(R"(,已取消,)"));
+  // Nothing is left to cancel: the desk is idle and answers the next command.
+  c.in.push("panel 1474 可撤");
+  EXPECT_TRUE(c.saw(R"({"panel":1425,"text":"可撤","one":1,"selected":1})"));
+  EXPECT_EQ(c.count(R"("box")"), 0);
+}
+
+TEST_F(DeskAgainstSandbox, PasswordChangeThenLoginWithTheNewOne) {
+  {
+    Client c;
+    startAndSettle(c);
+    c.in.push("panel 1774 demo123 abc abc");
+    ASSERT_TRUE(c.saw(R"({"panel":1724,"text":"新密码长度不能小于 6 位！","colour":983256})"));
+    ASSERT_EQ(m_sandbox.admin("password-verdict -2"), "ok");
+    c.in.push("panel 1774 demo123 newpass1 newpass1");
+    ASSERT_TRUE(c.saw(R"({"panel":1724,"text":"原密码不正确，密码修改失败！","colour":983256})"));
+    ASSERT_EQ(m_sandbox.admin("password-verdict -1"), "ok");
+    c.in.push("panel 1774 demo123 newpass1 newpass1");
+    ASSERT_TRUE(c.saw(R"({"panel":1724,"text":"密码格式错误，密码修改失败！","colour":983256})"));
+    c.in.push("panel 1774 demo123 newpass1 newpass1");
+    ASSERT_TRUE(c.saw(R"({"panel":1724,"text":"密码修改成功！","colour":16711680})"));
+    EXPECT_EQ(c.count(R"({"panel":1724,"text":"密码修改中...","colour":0})"), 3);
+    // The profile holds the new password now: the old one fails the local check.
+    c.in.push("panel 1774 demo123 other123 other123");
+    EXPECT_TRUE(c.saw(R"({"panel":1724,"text":"当前密码不正确！","colour":983256})"));
+  }
+  Client again;
+  start(again, "demo", "newpass1");
+  EXPECT_TRUE(again.saw(R"({"event":"login","result":1)"));
+}
+
+TEST_F(DeskAgainstSandbox, HistoryOverTwoDatesGivesTheReport) {
+  Client c;
+  startAndSettle(c);
+  c.in.push("ticket 买入 市价 1 原油2607(主力) 0");
+  ASSERT_TRUE(c.saw(R"(,已成交,)"));
+  c.in.push("panel 1674 交易历史");
+  c.in.push("panel 1676 查询 - 20170230 " + dayText(0));
+  ASSERT_TRUE(c.saw(R"({"panel":1629,"text":"输入的日期不存在!","colour":255})"));
+  c.in.push("panel 1676 查询 - " + dayText(1) + " " + dayText(0));
+  ASSERT_TRUE(c.saw(R"({"panel":1628,"flag":0,"text":"正在查询历史数据，请等待..."})"));
+  ASSERT_TRUE(c.saw(R"({"panel":1628,"flag":0,"text":"合约 )"));
+  auto report = c.linesWith({R"({"panel":1628,"flag":0,"text":"合约 )"}).back();
+  EXPECT_NE(report.find("\\nCLN6 "), std::string::npos) << report;
+  EXPECT_NE(report.find("已成交"), std::string::npos) << report;
+  c.in.push("panel 1676 打印 - " + dayText(1) + " " + dayText(0));
+  EXPECT_TRUE(c.saw(R"({"msg":11099,)"));
+}
+
+TEST_F(DeskAgainstSandbox, BusyCommandsAreRefusedAndSilentQueriesTimeOut) {
+  Client c;
+  startAndSettle(c);
+  ASSERT_EQ(m_sandbox.admin("mute-query on"), "ok");
+  c.in.push("panel 1374 持仓");
+  c.in.push("panel 1374 持仓");
+  c.in.push("ticket 买入 市价 1 原油2607(主力) 0");
+  ASSERT_TRUE(eventually([&] { return c.count(R"({"box":"正在查询“持仓”！","caption":"Velmora"})") == 2; }));
+  EXPECT_EQ(c.count(R"({"msg":11119,)"), 0);
+  ASSERT_TRUE(c.saw(R"({"box":"查询“持仓”超时！","caption":"Velmora"})", 15s));
+  ASSERT_EQ(m_sandbox.admin("mute-query off"), "ok");
+  c.in.push("panel 1674 资金状况");
+  c.in.push("panel 1676 查询");
+  EXPECT_TRUE(c.saw(R"({"panel":1624,"flag":0,"text":"币种:)"));
+  EXPECT_EQ(c.count(R"("box")"), 3);
+}
