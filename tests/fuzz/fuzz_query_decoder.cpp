@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/desk/history_query.h"
+#include "client/desk/order_rows.h"
 #include "client/gateway/decoders/query_decoder.h"
 #include "client/gateway/decoders/text_ops.h"
 
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (d == nullptr) continue;
       if (const auto* page = std::get_if<SubmittedOrdersPage>(&d->payload)) {
         if (static_cast<std::size_t>(d->lparam) != page->items.size() || page->items.size() > size) std::abort();
+        // The desk's rows and report lines of every item.
+        for (const auto& item : page->items) {
+          auto row = velmora::desk::rowFromItem(item);
+          if (velmora::desk::orderListLine(row, 2).empty()) std::abort();
+          (void)velmora::desk::executionRowText(row, 3);
+          if (velmora::desk::historyReportLine(item, 2).back() != '\n') std::abort();
+        }
       }
     }
   }

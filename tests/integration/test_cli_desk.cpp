@@ -105,16 +105,17 @@ class DeskAgainstSandbox : public ::testing::Test {
     std::filesystem::create_directories(m_root.path() + "/bin");
     std::filesystem::create_directories(m_root.path() + "/usr");
     // A live-trading login: the password form refuses simulated accounts.
-    m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
-                                       "\n[trade]\nmarket=real\n");
+    m_root.write("bin/Config.ini",
+                 "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n[trade]\nmarket=real\n");
   }
   void TearDown() override { m_sandbox.stop(); }
 
   // Logs in and waits until the start-up load has ended (three order pages at least).
   void start(Client& c, const std::string& user = "demo", const std::string& password = "demo123") {
     c.in.push(password);
-    std::vector<std::string> args{"--root",  m_root.path(), "--server", "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway),
-                                  "--user", user,          "--password-stdin"};
+    std::vector<std::string> args{
+        "--root", m_root.path(), "--server",        "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway),
+        "--user", user,          "--password-stdin"};
     c.thread = std::thread([&c, args] {
       c.exit = velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), fastTimings());
     });
