@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+// Qt defines `slots` as a keyword macro; the command record keeps its field
+// name, so the macro is set aside while this header is read.
+#ifdef slots
+#pragma push_macro("slots")
+#undef slots
+#define VELMORA_PANEL_CONTRACT_RESTORES_SLOTS
+#endif
+
 // The message contract between the trading panel and its host. Whatever draws
 // the panel (the Qt component, the console panel of the headless client, a
 // test recorder) depends only on this header: the message numbers, the
@@ -137,6 +145,9 @@ struct PanelCommandRecord {
     static const std::string kEmpty;
     return i < slots.size() ? slots[i] : kEmpty;
   }
+  // The same texts, for code that sees Qt's `slots` macro.
+  std::vector<std::string>& texts() { return slots; }
+  const std::vector<std::string>& texts() const { return slots; }
 };
 
 // What the panel draws. The host calls these on the GUI thread; each call is
@@ -184,3 +195,8 @@ class NullTradePanel final : public ITradePanel {
 };
 
 }  // namespace velmora::desk
+
+#ifdef VELMORA_PANEL_CONTRACT_RESTORES_SLOTS
+#pragma pop_macro("slots")
+#undef VELMORA_PANEL_CONTRACT_RESTORES_SLOTS
+#endif

@@ -19,7 +19,7 @@ constexpr Msg kHandled[] = {
     Msg::AllOrdersReply,       Msg::CancellableOrdersReply, Msg::FundsOrHistoryView,   Msg::FundsOrHistoryQuery,
     Msg::FundsReply,           Msg::HistoryReply,           Msg::TradePosition,        Msg::TradeSummary,
     Msg::PasswordChangeResult, Msg::PasswordChangeRequest,  Msg::ExecutionQuery,       Msg::ExecutionsReply,
-    Msg::ClosePosition,        Msg::CloseAllPositions,      Msg::ContractPick,
+    Msg::ClosePosition,        Msg::CloseAllPositions,      Msg::ContractPick,         Msg::PlaceOrder,
 };
 
 constexpr auto kPrepareWait = std::chrono::milliseconds(3000);

@@ -18,7 +18,9 @@
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
+#include "client/market/contract_store.h"
 #include "client/shell/connection_wiring.h"
+#include "client/shell/desk_assembly.h"
 #include "client/shell/encrypted_text_file.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/usr_config.h"
@@ -27,6 +29,7 @@
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/desk_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_support.h"
 
@@ -122,14 +125,29 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
 
   // The main window comes up and its panes follow the connections.
   if (loggedIn) {
-    gateway::ConnectionService connections({hub, states, dlg.replySlots(), dlg.deskBusyState(), {}, {}});
+    shell::DeskAssembly* deskForPoll = nullptr;
+    gateway::ConnectionService connections({hub, states, dlg.replySlots(), dlg.deskBusyState(), {}, [&deskForPoll] {
+                                              if (deskForPoll) deskForPoll->prepareOrderTables();
+                                            }});
     shell::wireConnections(dlg, connections);
+    market::ContractStore store;
+    shell::DeskAssembly desk(dlg, window, connections.lookup(), states, store, {});
+    deskForPoll = &desk;
+    velmora::testing::RecordingPanel panel;
+    desk.host().setPanel(panel);
     dlg.initAfterLogin();
     auto pane = [&](int i) { return window.statusBar()->paneText(i); };
     EXPECT_TRUE(velmora::testing::processUntil([&] {
       return pane(1) == QStringLiteral("交易服务器：连接成功") && pane(2) == QStringLiteral("查询服务器：连接成功");
     })) << pane(1).toStdString()
         << " / " << pane(2).toStdString();
+    // The desk runs on the Qt loop: the start-up load ends with the account
+    // figures on the panel's status line and the order list reloaded.
+    EXPECT_TRUE(velmora::testing::processUntil([&] {
+      return !panel.statuses.empty() && panel.statuses.back().text2.find("可用金额:1") != std::string::npos &&
+             !panel.of(1424).empty();
+    }));
+    EXPECT_EQ(panel.statuses.front().text1, "交易服务器已断开！");
     dlg.shutdown();
   }
   window.setEvents(nullptr);
