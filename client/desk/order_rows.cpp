@@ -89,9 +89,11 @@ std::int64_t timeNumber(std::string_view time) {
 }
 
 void insertNewestFirst(std::vector<OrderRow>& rows, OrderRow row) {
+  // The table is already newest first: binary search, behind every row at least as new.
   std::int64_t n = timeNumber(row[OrderRow::kTime]);
-  auto at =
-      std::find_if(rows.begin(), rows.end(), [n](const OrderRow& r) { return n > timeNumber(r[OrderRow::kTime]); });
+  auto at = std::upper_bound(rows.begin(), rows.end(), n, [](std::int64_t value, const OrderRow& r) {
+    return value > timeNumber(r[OrderRow::kTime]);
+  });
   rows.insert(at, std::move(row));
 }
 
