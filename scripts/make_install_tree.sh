@@ -61,6 +61,9 @@ QuoteOnlyServer=127.0.0.1:${port}:QX27PLWNTA4K
 ContainerKey=${key}
 ServicePassphrase=${passphrase}
 ServiceTokenType=velmora
+[desk]
+ConfirmCloseAll=1
+ConfirmCancelAll=1
 CONFIG
 fi
 

@@ -259,7 +259,10 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     take((*row)[OrderRow::kClientRef], info.cid);
     take((*row)[OrderRow::kFilled], info.fnum);
     take((*row)[OrderRow::kOrderId], info.oid);
-    if (!info.st.empty()) (*row)[OrderRow::kStatus] = statusFromServerState(info.st);
+    // A state the table does not know leaves the status text as it was.
+    if (std::string shown = statusFromServerState(info.st); !info.st.empty() && shown != info.st) {
+      (*row)[OrderRow::kStatus] = shown;
+    }
     take((*row)[OrderRow::kFee], info.mg);
     take((*row)[OrderRow::kFilledValue], info.ps);
     if (!info.ps.empty() && wire::readNumber((*row)[OrderRow::kFilled]) != 0) {

@@ -99,6 +99,8 @@ TEST(OrderTables, OrderInfoFindsTheRowByClientReferenceThenByOrderId) {
   f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"", "2", "55", "Filled", "", "89.8", ""});
   EXPECT_EQ(row[OrderRow::kStatus], "已成交");
   EXPECT_EQ(row[OrderRow::kAverage], "44.900000");
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"", "", "55", "Exploded", "", "", ""});
+  EXPECT_EQ(row[OrderRow::kStatus], "已成交");
   EXPECT_TRUE(f.desk.tables().cancellable().empty());
   // Nothing matches, or the reply is empty: no change, no crash.
   auto before = f.desk.tables().orders();
