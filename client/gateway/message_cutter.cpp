@@ -1,5 +1,7 @@
 #include "client/gateway/message_cutter.h"
 
+#include <algorithm>
+
 namespace velmora::gateway {
 
 namespace {
@@ -36,6 +38,12 @@ void MessageCutter::discardAll() {
   m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
 }
 
+void MessageCutter::dropFront(std::size_t n) {
+  m_discardedBytes += n;
+  m_buffer.drain(n);
+  m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
+}
+
 void MessageCutter::feed(std::string_view bytes, const Sink& sink) {
   if (bytes.empty()) return;
   if (!m_buffer.append(bytes)) {
@@ -45,30 +53,35 @@ void MessageCutter::feed(std::string_view bytes, const Sink& sink) {
   for (;;) {
     std::size_t caret = m_buffer.find(kFrameStart, m_noCaretBefore);
     if (caret != ByteBuffer::npos) {
-      std::size_t tilde = m_buffer.find(kLengthEnd, m_noTildeBefore);
+      if (caret > 0) {
+        // Replies in front of the frame go on before it; the text between
+        // the last of them and the "^^" can never end, so it is dropped.
+        std::size_t last = m_buffer.view().substr(0, caret).rfind(kTerminator);
+        if (last != std::string_view::npos) {
+          std::size_t end = last + kTerminator.size();
+          sink(std::string_view(m_buffer.data(), end));
+          m_buffer.drain(end);
+          caret -= end;
+        }
+        if (caret > 0) dropFront(caret);
+        m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
+      }
+      std::size_t tilde = m_buffer.find(kLengthEnd, std::max(m_noTildeBefore, kFrameStart.size()));
       if (tilde == ByteBuffer::npos) {
         m_noTildeBefore = rescanFrom(m_buffer.size());
         break;
       }
-      if (tilde < caret || tilde - caret - kFrameStart.size() > kMaxLengthText) {
-        discardAll();
-        return;
-      }
-      std::size_t header = tilde + kLengthEnd.size() - caret;
+      std::size_t header = tilde + kLengthEnd.size();
+      std::size_t lengthText = tilde - kFrameStart.size();
       bool tooLarge = false;
-      std::size_t length = leadingLength(
-          std::string_view(m_buffer.data() + caret + kFrameStart.size(), tilde - caret - kFrameStart.size()), m_limit,
-          tooLarge);
-      if (tooLarge || header > m_limit || length > m_limit - header) {
-        discardAll();
-        return;
-      }
-      if (caret > 0) {
-        // Dropped with the frame anyway; dropping it now keeps the buffer
-        // down to the frame itself.
-        m_discardedBytes += caret;
-        m_buffer.drain(caret);
-        m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
+      std::size_t length =
+          leadingLength(std::string_view(m_buffer.data() + kFrameStart.size(), lengthText), m_limit, tooLarge);
+      if (lengthText > kMaxLengthText || tooLarge || header > m_limit || length > m_limit - header) {
+        // Only the bad header goes: what follows it may still be a message,
+        // and the outcome must not depend on how the reads were cut.
+        dropFront(header);
+        if (m_buffer.empty()) break;
+        continue;
       }
       if (m_buffer.size() < header + length) break;
       sink(std::string_view(m_buffer.data() + header, length));
@@ -92,6 +105,7 @@ void MessageCutter::feed(std::string_view bytes, const Sink& sink) {
     }
   }
   if (m_buffer.size() > m_limit) discardAll();
+  if (m_buffer.empty()) m_buffer.release();
 }
 
 }  // namespace velmora::gateway

@@ -12,17 +12,21 @@ namespace velmora::gateway {
 // Cuts the byte stream of one connection into messages, on the raw wire
 // bytes, with no socket involved. Two framings share a stream:
 //
-//  - "^^" + decimal payload length + "~~" + payload. The length text holds at
-//    most 32 characters; its leading digits are the length (none: 0). A "~~"
-//    before the "^^", or a longer length text, discards the whole buffer.
-//    Bytes in front of the "^^" are dropped with the frame.
-//  - text ended by "#@" (used when the buffer holds no "^^"): everything up
-//    to and including the last "#@" of the buffer goes on as one message
-//    (it may hold several replies; the decoders split them). Text after the
-//    last "#@" stays for the next read.
+//  - "^^" + decimal payload length + "~~" + payload; the first "~~" behind
+//    the "^^" ends the length text. Its leading digits are the length (none:
+//    0). A length text over 32 characters, or a frame that could not fit in
+//    `limit`, drops that header only; cutting goes on behind it.
+//  - text ended by "#@": everything up to and including the last "#@" goes
+//    on as one message (it may hold several replies; the decoders split
+//    them). Text after the last "#@" stays for the next read.
 //
-// Nothing is buffered beyond `limit` bytes: a frame whose header and payload
-// do not fit in it, or a waiting buffer that grows past it, is discarded.
+// Replies in front of a "^^" go on as one message before the frame; only
+// the text between the last of them and the "^^" is dropped, since it can
+// never be ended. The messages do not depend on how the stream was split
+// into reads, apart from how many replies one "#@" message holds.
+//
+// Nothing is buffered beyond `limit` bytes: text that waits for its "#@"
+// past it is discarded.
 // Not thread-safe; the owning connection's lock guards it.
 class MessageCutter {
  public:
@@ -43,6 +47,7 @@ class MessageCutter {
 
  private:
   void discardAll();
+  void dropFront(std::size_t n);
 
   ByteBuffer m_buffer;
   std::size_t m_limit;

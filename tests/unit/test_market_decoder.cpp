@@ -194,7 +194,8 @@ TEST_F(MarketDecoderCycle, StatusTextsAndContractListsKeepMessageOrder) {
   // the list reset CLM6's quote, so only CLN6 is announced
   ASSERT_EQ(messages(steps), (std::vector<Msg>{Msg::OutdatedClient, Msg::ContractList, Msg::Quote}));
   EXPECT_EQ(quoteAt(steps, 2).latest.code, "CLN6");
-  EXPECT_TRUE(cycle({"loginresult@status:-1#@[CLM6][lP=1]@"}).empty());
+  // a status text and a push in one message: the push still counts
+  EXPECT_EQ(messages(cycle({"loginresult@status:-1#@[CLM6][lP=1]@"})), (std::vector<Msg>{Msg::Quote}));
 }
 
 TEST_F(MarketDecoderCycle, AnOutageResendsEveryQuoteStaleOnce) {

@@ -71,31 +71,33 @@ TEST_P(Cutting, GivesTheMessagesAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     WireTexts, Cutting,
-    ::testing::Values(CutCase{"length split inside ~~", {"^^5~", "~hello"}, {"hello"}, ""},
-                      CutCase{"payload split, then two frames", {"^^5~~hel", "lo^^3~~abc"}, {"hello", "abc"}, ""},
-                      CutCase{"two frames in one read", {"^^5~~hello^^3~~abc"}, {"hello", "abc"}, ""},
-                      CutCase{"frame start split", {"^", "^3~~abc"}, {"abc"}, ""},
-                      CutCase{"32-character length text", {"^^" + digits(32, '5') + "~~hello"}, {"hello"}, ""},
-                      CutCase{"33-character length text discards", {"^^" + digits(33, '5') + "~~hello"}, {}, ""},
-                      CutCase{"33 digits discard the whole buffer", {"^^" + std::string(33, '1') + "~~abc"}, {}, ""},
-                      CutCase{"~~ before ^^ discards", {"x~~y^^3~~abc"}, {}, ""},
-                      CutCase{"no digits is length 0", {"^^~~rest"}, {""}, "rest"},
-                      CutCase{"leading digits count", {"^^3x~~abcdef"}, {"abc"}, "def"},
-                      CutCase{"bytes before ^^ go with the frame", {"junk^^3~~abc"}, {"abc"}, ""},
-                      CutCase{"two replies in one read are one message", {"A@1#@B@2#@"}, {"A@1#@B@2#@"}, ""},
-                      CutCase{"reply split across reads is kept whole",
-                              {"OrderInfo@oid:1#", "st:2#@"},
-                              {"OrderInfo@oid:1#st:2#@"},
-                              ""},
-                      CutCase{"terminator split", {"A#", "@"}, {"A#@"}, ""},
-                      CutCase{"text after the last #@ waits", {"A#@B#@C", "D#@"}, {"A#@B#@", "CD#@"}, ""},
-                      CutCase{"text without terminator waits", {"SummaryResult@x"}, {}, "SummaryResult@x"},
-                      CutCase{"frame then reply in one read", {"^^3~~abcQ@1#@"}, {"abc", "Q@1#@"}, ""},
-                      CutCase{"reply in front of a frame goes with the frame", {"Q@1#@^^3~~abc"}, {"abc"}, ""},
-                      CutCase{"GBK bytes are cut as bytes",
-                              {"^^4~~\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
-                              {"\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
-                              ""}),
+    ::testing::Values(
+        CutCase{"length split inside ~~", {"^^5~", "~hello"}, {"hello"}, ""},
+        CutCase{"payload split, then two frames", {"^^5~~hel", "lo^^3~~abc"}, {"hello", "abc"}, ""},
+        CutCase{"two frames in one read", {"^^5~~hello^^3~~abc"}, {"hello", "abc"}, ""},
+        CutCase{"frame start split", {"^", "^3~~abc"}, {"abc"}, ""},
+        CutCase{"32-character length text", {"^^" + digits(32, '5') + "~~hello"}, {"hello"}, ""},
+        CutCase{"33-character length text drops the header", {"^^" + digits(33, '5') + "~~hello"}, {}, "hello"},
+        CutCase{"bad header, then a reply", {"^^" + std::string(33, '1') + "~~abc", "Q@1#@"}, {"abcQ@1#@"}, ""},
+        CutCase{"~~ in the text before ^^ is dropped with it", {"x~~y^^3~~abc"}, {"abc"}, ""},
+        CutCase{"no digits is length 0", {"^^~~rest"}, {""}, "rest"},
+        CutCase{"leading digits count", {"^^3x~~abcdef"}, {"abc"}, "def"},
+        CutCase{"bytes before ^^ go with the frame", {"junk^^3~~abc"}, {"abc"}, ""},
+        CutCase{"two replies in one read are one message", {"A@1#@B@2#@"}, {"A@1#@B@2#@"}, ""},
+        CutCase{
+            "reply split across reads is kept whole", {"OrderInfo@oid:1#", "st:2#@"}, {"OrderInfo@oid:1#st:2#@"}, ""},
+        CutCase{"terminator split", {"A#", "@"}, {"A#@"}, ""},
+        CutCase{"text after the last #@ waits", {"A#@B#@C", "D#@"}, {"A#@B#@", "CD#@"}, ""},
+        CutCase{"text without terminator waits", {"SummaryResult@x"}, {}, "SummaryResult@x"},
+        CutCase{"frame then reply in one read", {"^^3~~abcQ@1#@"}, {"abc", "Q@1#@"}, ""},
+        CutCase{"reply in front of a frame goes first", {"Q@1#@^^3~~abc"}, {"Q@1#@", "abc"}, ""},
+        CutCase{"replies before a frame, unended text dropped", {"A@1#@B@2#@C@^^3~~abc"}, {"A@1#@B@2#@", "abc"}, ""},
+        CutCase{"reply goes on while its frame waits", {"Q@1#@^^3~"}, {"Q@1#@"}, "^^3~"},
+        CutCase{"reply before a bad header", {"Q@1#@x~~^^" + digits(33, '3') + "~~abc#@"}, {"Q@1#@", "abc#@"}, ""},
+        CutCase{"GBK bytes are cut as bytes",
+                {"^^4~~\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
+                {"\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
+                ""}),
     [](const auto& param) {
       std::string name;
       for (char c : std::string(param.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -134,7 +136,9 @@ TEST(Cutting, NothingIsBufferedPastTheLimit) {
       {"largest frame that fits",
        {"^^58~~" + std::string(30, 'a'), std::string(28, 'b')},
        {std::string(30, 'a') + std::string(28, 'b')}},
-      {"frame one byte too large", {"^^59~~" + std::string(59, 'a')}, {}},
+      {"frame one byte too large drops its header",
+       {"^^59~~" + std::string(57, 'a') + "#@"},
+       {std::string(57, 'a') + "#@"}},
       {"huge length text", {"^^99999999999999999999999999999999~~abc"}, {}},
       {"unterminated text is dropped, the stream goes on",
        {std::string(40, 'x'), std::string(40, 'y'), "Q@1#@"},
@@ -156,6 +160,7 @@ TEST(Cutting, NothingIsBufferedPastTheLimit) {
 
 TEST(Cutting, DiscardedBytesAreCounted) {
   MessageCutter cutter(64);
-  feedAll(cutter, {"junk^^3~~abc", "x~~y^^"});
-  EXPECT_EQ(cutter.discardedBytes(), 4u + 6u);
+  feedAll(cutter, {"junk^^3~~abc", "x~~y^^", "~~"});
+  EXPECT_EQ(cutter.discardedBytes(), 4u + 4u);
+  EXPECT_EQ(cutter.buffered(), 0u);
 }

@@ -71,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Outdated", "loginresult@status:-2#@", {"11120(0,0)"}},
         QueryCase{"Refused", "loginresult@status:-1#@", {}}, QueryCase{"BlanksOnly", " \r\n\t ", {}},
         QueryCase{"Unknown", "Heartbeat@#@", {}},
+        // every reply of a message is decoded, in order
+        QueryCase{"TwoRepliesInOneMessage",
+                  "SummaryResult@1#2#3#4#5#6#@ PositionResult@#@\r\n",
+                  {"flag(summary)", "summaryReply(0,0):Summary", "flag(positions)", "positionReply(0,0)", "endDesk"}},
+        QueryCase{"OrdersBehindARefusal",
+                  "loginresult@status:-1#@SubmittedOrdersResult@#@",
+                  {"flag(orders)", "orderListReply(0,0)"}},
         // the first matching kind decides
         QueryCase{"PositionBeforeSummary",
                   "PositionResult SummaryResult@#@",
@@ -82,6 +89,10 @@ TEST(QueryDecoder, LoginStartsInitialisingAndThePollOnlyOnce) {
   EXPECT_EQ(describe(decodeQueryMessage(text, kLost)),
             (Lines{"endDesk", "takeInit", "clearFlags", "state(4,1)", "startPoll", "11102(4,1)"}));
   EXPECT_TRUE(decodeQueryMessage(text, kLoggedIn).empty());
+  // a second login reply in the same message finds the state already 1
+  EXPECT_EQ(
+      describe(decodeQueryMessage(text + text + "EditPwdResult@1#@", kLost)),
+      (Lines{"endDesk", "takeInit", "clearFlags", "state(4,1)", "startPoll", "11102(4,1)", "11110(0,0):Password"}));
 }
 
 TEST(QueryDecoder, PositionRecordsFollowTheTradeRules) {

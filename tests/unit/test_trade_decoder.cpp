@@ -45,8 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"loginresult@status:-1#@", kLost, {}},
                       StatusCase{"loginresult@status:-2#@", kLoggedIn, {"11120(0,0)"}},
                       StatusCase{"SameLogin@#@", kLoggedIn, {"forcedLogout"}},
-                      // status wins over a reply in the same text
-                      StatusCase{"loginresult@status:-1#@OrderInfo@#cid:1#@", kLoggedIn, {}}));
+                      // a status text decides its own reply only; the replies behind it count too
+                      StatusCase{"loginresult@status:-1#@OrderInfo@#cid:1#@", kLoggedIn, {"orderReply(0,0):OrderInfo"}},
+                      StatusCase{"loginresult@status:1#name:u1#@OrderInfo@#cid:1#@loginresult@status:1#name:u1#@",
+                                 kLost,
+                                 {"state(3,1)", "11102(3,1)", "orderReply(0,0):OrderInfo"}},
+                      StatusCase{"OrderInfo@#cid:1#@SameLogin#@loginresult@status:1#name:u1#@",
+                                 kLoggedIn,
+                                 {"orderReply(0,0):OrderInfo", "forcedLogout", "state(3,1)", "11102(3,1)"}}));
 
 TEST(TradeDecoder, OrderInfoFieldsLandByTagWhateverTheirOrder) {
   auto steps =

@@ -9,21 +9,23 @@ using platform::Msg;
 
 DecoderSteps decodeClientListMessage(std::string_view m) {
   DecoderSteps steps;
-  if (isReloginAccepted(m)) {
-    steps.push_back(setConnectionState(kRoleProxyQuery, kLoggedIn));
-    return steps;
-  }
-  for (std::string_view piece : wire::split(m, "#@")) {
-    if (!wire::contains(piece, "ClientResult")) continue;
-    std::string out;
-    for (std::string_view part : wire::split(wire::field(piece, 1), "]")) {
-      std::string client = wire::removeAll(part, "[");
-      if (client.empty()) continue;
-      auto fields = wire::split(client, "#");
-      if (fields.size() < 9) continue;
-      out.append("[").append(fields[0]).append("#").append(fields[1]).append("]");
+  for (std::string_view reply : wire::replies(m)) {
+    if (isReloginAccepted(reply)) {
+      steps.push_back(setConnectionState(kRoleProxyQuery, kLoggedIn));
+      continue;
     }
-    steps.push_back(deliver(Msg::CustomerList, CustomerListText{std::move(out)}));
+    for (std::string_view piece : wire::split(reply, "#@")) {
+      if (!wire::contains(piece, "ClientResult")) continue;
+      std::string out;
+      for (std::string_view part : wire::split(wire::field(piece, 1), "]")) {
+        std::string client = wire::removeAll(part, "[");
+        if (client.empty()) continue;
+        auto fields = wire::split(client, "#");
+        if (fields.size() < 9) continue;
+        out.append("[").append(fields[0]).append("#").append(fields[1]).append("]");
+      }
+      steps.push_back(deliver(Msg::CustomerList, CustomerListText{std::move(out)}));
+    }
   }
   return steps;
 }

@@ -32,13 +32,17 @@ UserOrderRow userOrderFrom(std::string_view piece) {
 
 DecoderSteps decodeCustomerOrderMessage(std::string_view m, int proxyTradeState) {
   DecoderSteps steps;
-  if (isReloginAccepted(m)) {
-    appendLoggedIn(steps, kRoleProxyTrade, proxyTradeState);
-  } else if (isSameLogin(m)) {
-    steps.push_back(act(ActionKind::ForcedLogout));
-  } else {
-    for (std::string_view piece : wire::split(m, "#@")) {
-      if (wire::contains(piece, "OrderInfo")) steps.push_back(deliver(Msg::CustomerOrder, userOrderFrom(piece)));
+  for (std::string_view reply : wire::replies(m)) {
+    if (isReloginAccepted(reply)) {
+      appendLoggedIn(steps, kRoleProxyTrade, proxyTradeState);
+      proxyTradeState = kLoggedIn;
+    } else if (isSameLogin(reply)) {
+      steps.push_back(act(ActionKind::ForcedLogout));
+      proxyTradeState = kForcedOut;
+    } else {
+      for (std::string_view piece : wire::split(reply, "#@")) {
+        if (wire::contains(piece, "OrderInfo")) steps.push_back(deliver(Msg::CustomerOrder, userOrderFrom(piece)));
+      }
     }
   }
   return steps;

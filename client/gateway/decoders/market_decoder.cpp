@@ -152,7 +152,9 @@ market::QuoteMessage& MarketDecoder::appendQuoteMessage(DecoderSteps& steps, con
 
 DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
   DecoderSteps steps;
-  for (const StampedText& m : messages) decodeMessage(m.stamp, m.text, steps);
+  for (const StampedText& m : messages) {
+    for (std::string_view reply : wire::replies(m.text)) decodeMessage(m.stamp, reply, steps);
+  }
   steps.reserve(steps.size() + m_changed.size());
   for (std::size_t index : m_changed) {
     Listed& listed = m_contracts[index];

@@ -114,14 +114,13 @@ std::string passwordResult(std::string_view m) {
   return std::string(m.substr(at + 1, hash - at - 1));
 }
 
-}  // namespace
-
-DecoderSteps decodeQueryMessage(std::string_view message, int queryState) {
-  DecoderSteps steps;
-  std::string_view m = wire::trim(message);
-  if (m.empty()) return steps;
+// One reply; `queryState` follows what the steps do to the query state.
+void decodeQueryReply(DecoderSteps& steps, std::string_view reply, int& queryState) {
+  std::string_view m = wire::trim(reply);
+  if (m.empty()) return;
   if (isReloginAccepted(m)) {
     queryLoggedIn(steps, queryState);
+    queryState = kLoggedIn;
   } else if (isReloginRefused(m)) {
     // the connection reacts to its login state instead
   } else if (isOutdatedClient(m)) {
@@ -139,6 +138,13 @@ DecoderSteps decodeQueryMessage(std::string_view message, int queryState) {
   } else if (wire::contains(m, "ClientResult")) {
     steps.push_back(deliver(Msg::CustomerList, CustomerListText{std::string(wire::field(m, 1))}));
   }
+}
+
+}  // namespace
+
+DecoderSteps decodeQueryMessage(std::string_view message, int queryState) {
+  DecoderSteps steps;
+  for (std::string_view reply : wire::replies(message)) decodeQueryReply(steps, reply, queryState);
   return steps;
 }
 

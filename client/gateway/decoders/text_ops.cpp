@@ -45,6 +45,17 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return pieces;
 }
 
+std::vector<std::string_view> replies(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  for (std::size_t hit = text.find("#@"); hit != std::string_view::npos; hit = text.find("#@", pos)) {
+    out.push_back(text.substr(pos, hit + 2 - pos));
+    pos = hit + 2;
+  }
+  if (pos < text.size()) out.push_back(text.substr(pos));
+  return out;
+}
+
 std::string_view field(std::string_view text, std::size_t n) {
   // Walks the cut without building every piece; same pieces as split(text, "@").
   if (text.size() <= 1) return n == 0 ? text : std::string_view();

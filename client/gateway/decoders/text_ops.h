@@ -16,6 +16,11 @@ namespace velmora::gateway::wire {
 // piece; a text not longer than the separator gives one piece, the text.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 
+// The replies one message holds: the text cut behind every "#@", each reply
+// keeping its "#@"; text behind the last "#@" is one more reply. An empty
+// text holds none.
+std::vector<std::string_view> replies(std::string_view text);
+
 // The n-th piece (from 0) of the text cut at "@"; empty when there are fewer.
 std::string_view field(std::string_view text, std::size_t n);
 

@@ -49,18 +49,18 @@ void tradeSummary(DecoderSteps& steps, std::string_view piece) {
                                                std::string(parts[3]), std::string(parts[4]), std::string(parts[5])}));
 }
 
-}  // namespace
-
-DecoderSteps decodeTradeMessage(std::string_view m, int tradeState) {
-  DecoderSteps steps;
+// One reply; `tradeState` follows what the steps do to the trade state.
+void decodeTradeReply(DecoderSteps& steps, std::string_view m, int& tradeState) {
   if (isReloginAccepted(m)) {
     appendLoggedIn(steps, kRoleTrade, tradeState);
+    tradeState = kLoggedIn;
   } else if (isReloginRefused(m)) {
     // the connection reacts to its login state instead
   } else if (isOutdatedClient(m)) {
     steps.push_back(deliver(Msg::OutdatedClient));
   } else if (isSameLogin(m)) {
     steps.push_back(act(ActionKind::ForcedLogout));
+    tradeState = kForcedOut;
   } else {
     for (std::string_view piece : wire::split(m, "#@")) {
       if (wire::contains(piece, "OrderInfo"))
@@ -69,6 +69,13 @@ DecoderSteps decodeTradeMessage(std::string_view m, int tradeState) {
       if (wire::contains(piece, "SummaryResult")) tradeSummary(steps, piece);
     }
   }
+}
+
+}  // namespace
+
+DecoderSteps decodeTradeMessage(std::string_view m, int tradeState) {
+  DecoderSteps steps;
+  for (std::string_view reply : wire::replies(m)) decodeTradeReply(steps, reply, tradeState);
   return steps;
 }
 
