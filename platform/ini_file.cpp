@@ -1,10 +1,17 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -77,6 +84,61 @@ std::optional<std::string> findValue(const std::string& path, const std::string&
   return std::nullopt;
 }
 
+// An exclusive advisory lock on a file of its own, held for the object's life.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) return;
+    while (::flock(m_fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes a temporary file of a name of its own beside `path`, flushes it to
+// the disk and renames it over `path`, so that a reader sees the old or the
+// new text, never a part. The file keeps the mode of the one it replaces;
+// a new one is owner-only (it may hold the installation's keys).
+bool replaceFile(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat old {};
+  bool ok = (::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, text) &&
+            ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string readString(const std::string& path, const std::string& section, const std::string& key,
@@ -104,6 +166,12 @@ int readInt(const std::string& path, const std::string& section, const std::stri
 
 bool writeString(const std::string& path, const std::string& section, const std::string& key,
                  const std::string& value) {
+  // Read, change and replace as one step, against the other threads of this
+  // process (the mutex) and against other processes (the lock file).
+  static std::mutex writers;
+  std::lock_guard guard(writers);
+  FileLock lock(path + ".lock");
+  if (!lock.held()) return false;
   std::vector<std::string> lines = readLines(path, nullptr);
   std::string newLine = key + "=" + value;
 
@@ -136,14 +204,7 @@ bool writeString(const std::string& path, const std::string& section, const std:
 
   std::ostringstream text;
   for (const auto& line : lines) text << line << "\r\n";
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text.str();
-    if (!out.flush()) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  return replaceFile(path, text.str());
 }
 
 }  // namespace velmora::platform::ini

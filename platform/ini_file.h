@@ -18,7 +18,9 @@ std::string readString(const std::string& path, const std::string& section, cons
 // digits reads as 0; a missing key gives the default.
 int readInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue);
 
-// False when the file cannot be written.
+// False when the file cannot be written. Writers take turns, the threads of
+// this process and other processes alike (an advisory lock on PATH.lock), so
+// no write is lost; readers see the old or the new file, never a part.
 bool writeString(const std::string& path, const std::string& section, const std::string& key, const std::string& value);
 
 }  // namespace velmora::platform::ini

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "platform/ini_file.h"
 #include "tests/support/temp_dir.h"
@@ -64,4 +71,80 @@ TEST(IniFile, WriteCreatesFileSectionAndKeyAndKeepsTheRest) {
 
 TEST(IniFile, WriteToAnUnwritablePlaceFails) {
   EXPECT_FALSE(ini::writeString("/nonexistent-dir/x.ini", "s", "k", "v"));
+}
+
+namespace {
+
+// Writes `key` = 0 .. rounds-1 in section `section`, reading each value back
+// at once; another writer touches other keys only, so a value that does not
+// read back was lost. Returns the number of lost writes.
+int writeRounds(const std::string& path, const char* section, const char* key, int rounds) {
+  int lost = 0;
+  for (int i = 0; i < rounds; ++i) {
+    if (!ini::writeString(path, section, key, std::to_string(i))) ++lost;
+    if (ini::readInt(path, section, key, -1) != i) ++lost;
+  }
+  return lost;
+}
+
+constexpr int kRounds = 100;
+
+void expectFinalValues(const TempDir& dir, const std::string& path) {
+  EXPECT_EQ(ini::readInt(path, "trade", "market", -1), kRounds - 1);
+  EXPECT_EQ(ini::readInt(path, "testnet", "true_needtest", -1), kRounds - 1);
+  EXPECT_EQ(ini::readString(path, "security", "ContainerKey", ""), "kept");
+  // no temporary file is left behind
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names += entry.path().filename().string() + " ";
+  }
+  EXPECT_EQ(names.find("Config.ini."), names.find("Config.ini.lock")) << names;
+}
+
+}  // namespace
+
+TEST(IniFileWriters, TwoThreadsLoseNoWrite) {
+  TempDir dir;
+  std::string path = dir.file("Config.ini");
+  dir.write("Config.ini", "[security]\nContainerKey=kept\n");
+  int lostA = 0;
+  int lostB = 0;
+  {
+    std::jthread a([&] { lostA = writeRounds(path, "trade", "market", kRounds); });
+    std::jthread b([&] { lostB = writeRounds(path, "testnet", "true_needtest", kRounds); });
+  }
+  EXPECT_EQ(lostA, 0);
+  EXPECT_EQ(lostB, 0);
+  expectFinalValues(dir, path);
+}
+
+TEST(IniFileWriters, TwoProcessesLoseNoWrite) {
+  TempDir dir;
+  std::string path = dir.file("Config.ini");
+  dir.write("Config.ini", "[security]\nContainerKey=kept\n");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writeRounds(path, "testnet", "true_needtest", kRounds) == 0 ? 0 : 1);
+  int lost = writeRounds(path, "trade", "market", kRounds);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(lost, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process lost writes";
+  expectFinalValues(dir, path);
+}
+
+TEST(IniFileWriters, ReplacedFileKeepsItsModeAndANewOneIsOwnerOnly) {
+  TempDir dir;
+  std::string shared = dir.file("shared.ini");
+  dir.write("shared.ini", "[s]\nk=1\n");
+  ::chmod(shared.c_str(), 0640);
+  ASSERT_TRUE(ini::writeString(shared, "s", "k", "2"));
+  struct stat st {};
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::string fresh = dir.file("fresh.ini");
+  ASSERT_TRUE(ini::writeString(fresh, "s", "k", "1"));
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
