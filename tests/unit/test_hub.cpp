@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -179,13 +181,21 @@ TEST_F(HubFixture, CloseReleasesSendersThatNoGuiThreadWillServe) {
 
 TEST(HubLifetime, QueuedWorkOutlivingTheHubDoesNothing) {
   PlainLoopDispatcher loop;
+  int handled = 0;
+  auto payload = std::make_shared<std::string>("late");
+  std::weak_ptr<std::string> watch = payload;
   {
     Hub hub(loop);
-    hub.on(Msg::Quote, [](const Message&) { return 0; });
-    hub.post(Msg::Quote, std::string("late"));
+    hub.on(Msg::Quote, [&](const Message&) { return ++handled; });
+    // the same post with the hub alive runs its handler: the loop does run queued work
+    hub.post(Msg::Quote, std::string("early"));
+    loop.processEventsUntil(std::chrono::steady_clock::now() + 10ms);
+    ASSERT_EQ(handled, 1);
+    hub.post(Msg::Quote, std::move(payload));
   }
   loop.processEventsUntil(std::chrono::steady_clock::now() + 10ms);
-  SUCCEED();
+  EXPECT_EQ(handled, 1);         // no handler ran for the hub that is gone
+  EXPECT_TRUE(watch.expired());  // and the record it carried was freed
 }
 
 TEST(Messages, ButtonBarTableMatchesTheRegisteredNumbers) {
