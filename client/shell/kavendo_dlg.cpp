@@ -163,11 +163,18 @@ void CKavendoDlg::initBeforeLogin() {
   m_view.setButtonChecked(0, true);
   // 7.
   m_loginContext.loginResult = -2;
-  if (auto key = m_config.containerKey()) {
+  std::string keyProblem;
+  if (auto key = m_config.containerKey(&keyProblem)) {
     UsrConfig usr = UsrConfig::load(EncryptedTextFile(*key), m_paths.usrDir + kUsrConfigFileName);
     m_rememberedUser = usr.userName;
     m_loginContext.serveListIndexAnalog = usr.serveListIndexAnalog;
     m_loginContext.serveListIndexTrue = usr.serveListIndexTrue;
+  } else {
+    // Every encrypted file of the installation needs the key: say so once,
+    // before the login window shows what fails for want of it.
+    m_view.showMessage(keyProblem +
+                       ".\nWithout it the server lists and the user settings (usrcfg.ini) can be neither read nor "
+                       "written.");
   }
 }
 

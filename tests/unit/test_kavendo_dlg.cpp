@@ -182,6 +182,33 @@ TEST_F(KavendoDlgFixture, InitialisationRunsInOrderAndShowsTheConnectionStates) 
   EXPECT_EQ(view.split, 620);
 }
 
+TEST_F(KavendoDlgFixture, AMissingOrMalformedContainerKeyIsReportedOnceAtStart) {
+  struct Row {
+    const char* config;
+    const char* says;  // empty: no message
+  } rows[] = {
+      {"[trade]\nmarket=analog\n", "has no [security] ContainerKey"},
+      {"[security]\nContainerKey=0011zz\n", "must be 64 hexadecimal digits"},
+      {"[security]\nContainerKey=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.config);
+    dir.write("bin/Config.ini", row.config);
+    view.messages.clear();
+    make();
+    dlg->initBeforeLogin();
+    auto texts = view.messageTexts();
+    if (std::string(row.says).empty()) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(row.says), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("usrcfg.ini"), std::string::npos) << texts[0];
+    EXPECT_FALSE(dlg->rememberedUserName().has_value());
+  }
+}
+
 TEST_F(KavendoDlgFixture, QuoteOnlyLoginShowsNoAccountInTheThreePanes) {
   make();
   dlg->initBeforeLogin();
