@@ -65,14 +65,19 @@ void saveUsrConfig(const LoginContext& context, const std::string& user) {
 
 }  // namespace
 
-void runLoginAttempt(LoginContext& context, CLoginProcess& process, ILogin& window, const std::string& user,
-                     const std::string& password, int serverIndex) {
+void runLoginAttempt(LoginContext& context, CLoginProcess& process, ILogin& window, const std::string& typedUser,
+                     const std::string& typedPassword, int serverIndex) {
+  // The quote-only gateway checks neither field, but the login request needs
+  // both: empty fields get stand-ins, as users press "行情登录" without typing.
+  const bool quoteOnly = serverIndex == ILogin::kQuoteOnlyIndex;
+  const std::string user = quoteOnly && typedUser.empty() ? std::string(kQuoteOnlyStandIn) : typedUser;
+  const std::string password = quoteOnly && typedPassword.empty() ? std::string(kQuoteOnlyStandIn) : typedPassword;
   window.enableInput(false);
   window.showStatus(login_text::kConnecting);
 
   bool live = context.config != nullptr && !context.config->isSimulated();
   std::string address;
-  if (serverIndex == ILogin::kQuoteOnlyIndex) {
+  if (quoteOnly) {
     UserProfile::instance().update([](ProfileFields& f) { f.liveTrading = 0; });
     context.quoteOnly.store(1);
     if (context.config != nullptr) address = context.config->quoteOnlyServer();

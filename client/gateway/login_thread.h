@@ -56,8 +56,12 @@ struct LoginContext {
   LoginTiming timing;
 };
 
+// What a quote-only login sends for an empty user name or password.
+constexpr const char* kQuoteOnlyStandIn = "guest";
+
 // One login attempt on the calling thread: the body of the login thread,
-// usable directly by tests. `serverIndex` -100 is a quote-only login.
+// usable directly by tests. `serverIndex` -100 is a quote-only login, which
+// also works with empty fields.
 void runLoginAttempt(LoginContext& context, CLoginProcess& process, ILogin& window, const std::string& user,
                      const std::string& password, int serverIndex);
 

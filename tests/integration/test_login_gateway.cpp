@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/gateway/login_gateway.h"
@@ -180,14 +181,27 @@ TEST(LoginGateway, SimulatedModeRemembersTheSimulatedIndex) {
 }
 
 TEST(LoginGateway, QuoteOnlyUsesTheConfiguredEntryAndWritesNoUserFile) {
+  // as typed, and with the fields left empty (stand-ins go instead)
+  for (auto [user, password, sent] : {std::tuple{"demo", "x", "uName:demo#"}, std::tuple{"", "", "uName:guest#"}}) {
+    SCOPED_TRACE(sent);
+    LoginRig rig;
+    script(rig.gateway, Gateway::kAccept);
+    runLoginAttempt(rig.context, rig.process, rig.window, user, password, ILogin::kQuoteOnlyIndex);
+    EXPECT_EQ(rig.context.loginResult.load(), 1);
+    EXPECT_EQ(rig.context.quoteOnly.load(), 1);
+    EXPECT_EQ(UserProfile::instance().fields().liveTrading, 0);
+    EXPECT_NE(rig.gateway.received(0).find(sent), std::string::npos);
+    EXPECT_NE(rig.gateway.received(0).find("##uRange:QX27PLWNTA4K#@"), std::string::npos);
+    EXPECT_EQ(rig.usrConfig(), "(no file)");
+  }
+}
+
+TEST(LoginGateway, EmptyFieldsStillStopAnAccountLogin) {
   LoginRig rig;
   script(rig.gateway, Gateway::kAccept);
-  runLoginAttempt(rig.context, rig.process, rig.window, "guest", "guest", ILogin::kQuoteOnlyIndex);
-  EXPECT_EQ(rig.context.loginResult.load(), 1);
-  EXPECT_EQ(rig.context.quoteOnly.load(), 1);
-  EXPECT_EQ(UserProfile::instance().fields().liveTrading, 0);
-  EXPECT_NE(rig.gateway.received(0).find("##uRange:QX27PLWNTA4K#@"), std::string::npos);
-  EXPECT_EQ(rig.usrConfig(), "(no file)");
+  runLoginAttempt(rig.context, rig.process, rig.window, "", "", 1);
+  EXPECT_EQ(rig.context.loginResult.load(), -2);
+  EXPECT_EQ(rig.gateway.connectionCount(), 0u);
 }
 
 TEST(LoginGateway, FailedAttemptsShowTheirTextAndStopTheConnection) {

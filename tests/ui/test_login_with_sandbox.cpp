@@ -45,42 +45,62 @@ components::LoginDialog* visibleLoginDialog() {
   return nullptr;
 }
 
-TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
-  sandbox::Options options;
-  options.gatewayPort = 0;
-  options.adminPort = 0;
-  options.basePort = 0;
-  options.simIntervalMs = 0;
+// The sandbox, an install folder whose lists and quote-only entry point at
+// it, and the main window with its login thread, as the program wires them.
+struct SandboxLogin {
   sandbox::Sandbox brokerage;
-  std::string error;
-  ASSERT_TRUE(brokerage.start(options, &error)) << error;
-  int gateway = brokerage.ports().gateway;
-
+  int gateway = 0;
   velmora::testing::TempDir dir;
-  for (const char* d : {"bin", "test", "usr"}) std::filesystem::create_directories(dir.path() + "/" + d);
-  dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex + "\n");
-  shell::EncryptedTextFile container(*platform::crypto::parseKeyHex(velmora::testing::kTestKeyHex));
-  container.writeEncryptedText(
-      dir.file("bin/ServerList_analog.ini"),
-      deploy::formatInstalledList({{"sb", "本地沙盒", "127.0.0.1:" + std::to_string(gateway)}}));
-
+  shell::EncryptedTextFile container{*platform::crypto::parseKeyHex(velmora::testing::kTestKeyHex)};
   platform::QtDispatcher dispatcher;
-  platform::Hub hub(dispatcher);
+  platform::Hub hub{dispatcher};
   gateway::ConnectionStates states;
-  ui::MainWindow window(hub);
-  // The speed-test program, run in this process.
-  auto pingwell = [](const std::string&, const std::string& argument) {
-    std::ostringstream err;
-    deploy::runSpeedTest(argument, err);
-  };
-  auto paths = shell::InstallPaths::fromRoot(dir.path());
-  shell::CKavendoDlg dlg(shell::CKavendoDlg::Deps{hub, window, paths, states, {}, pingwell});
-  window.setEvents(&dlg);
-  dlg.loginContext().timing.successDelay = 10ms;
-  gateway::CLoginProcess process(10ms);
-  gateway::LoginThread loginThread(dlg.loginContext(), process);
-  dlg.hooks().login = loginThread.handler();
-  dlg.hooks().loginAttemptRunning = [&] { return loginThread.running(); };
+  ui::MainWindow window{hub};
+  shell::InstallPaths paths = shell::InstallPaths::fromRoot(dir.path());
+  std::unique_ptr<shell::CKavendoDlg> dlg;
+  gateway::CLoginProcess process{10ms};
+  std::unique_ptr<gateway::LoginThread> loginThread;
+
+  SandboxLogin() {
+    sandbox::Options options;
+    options.gatewayPort = 0;
+    options.adminPort = 0;
+    options.basePort = 0;
+    options.simIntervalMs = 0;
+    std::string error;
+    if (!brokerage.start(options, &error)) ADD_FAILURE() << error;
+    gateway = brokerage.ports().gateway;
+    for (const char* d : {"bin", "test", "usr"}) std::filesystem::create_directories(dir.path() + "/" + d);
+    dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex +
+                                    "\n[login]\nQuoteOnlyServer=127.0.0.1:" + std::to_string(gateway) +
+                                    ":QX27PLWNTA4K\n");
+    container.writeEncryptedText(
+        dir.file("bin/ServerList_analog.ini"),
+        deploy::formatInstalledList({{"sb", "本地沙盒", "127.0.0.1:" + std::to_string(gateway)}}));
+    // The speed-test program, run in this process.
+    auto pingwell = [](const std::string&, const std::string& argument) {
+      std::ostringstream err;
+      deploy::runSpeedTest(argument, err);
+    };
+    dlg = std::make_unique<shell::CKavendoDlg>(shell::CKavendoDlg::Deps{hub, window, paths, states, {}, pingwell});
+    window.setEvents(dlg.get());
+    dlg->loginContext().timing.successDelay = 10ms;
+    loginThread = std::make_unique<gateway::LoginThread>(dlg->loginContext(), process);
+    dlg->hooks().login = loginThread->handler();
+    dlg->hooks().loginAttemptRunning = [this] { return loginThread->running(); };
+  }
+  ~SandboxLogin() { window.setEvents(nullptr); }
+};
+
+TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
+  SandboxLogin rig;
+  auto& dlg = *rig.dlg;
+  auto& loginThread = *rig.loginThread;
+  auto& hub = rig.hub;
+  auto& states = rig.states;
+  auto& window = rig.window;
+  auto& container = rig.container;
+  auto& paths = rig.paths;
 
   // The user: waits for the list, tries a wrong password, then the right one.
   int step = 0;
@@ -150,7 +170,33 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
     EXPECT_EQ(panel.statuses.front().text1, "交易服务器已断开！");
     dlg.shutdown();
   }
-  window.setEvents(nullptr);
+}
+
+TEST(LoginWithSandbox, QuoteOnlyLoginWorksWithEmptyFields) {
+  SandboxLogin rig;
+  bool pressed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    components::LoginDialog* d = visibleLoginDialog();
+    if (d == nullptr || pressed) return;
+    auto* quote = d->findChild<QPushButton*>("quoteButton");
+    if (!quote->isEnabled()) return;
+    EXPECT_TRUE(d->findChild<QLineEdit*>("userEdit")->text().isEmpty());
+    EXPECT_TRUE(d->findChild<QLineEdit*>("passwordEdit")->text().isEmpty());
+    QTest::mouseClick(quote, Qt::LeftButton);
+    pressed = true;
+  });
+  user.start(10);
+  QTimer::singleShot(30000, [] {
+    if (auto* d = visibleLoginDialog()) d->reject();  // never hang the suite
+  });
+  rig.dlg->initBeforeLogin();
+  bool loggedIn = rig.dlg->runLogin();
+  user.stop();
+  rig.loginThread->join();
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(loggedIn);
+  EXPECT_EQ(rig.dlg->loginContext().quoteOnly.load(), 1);
 }
 
 }  // namespace
