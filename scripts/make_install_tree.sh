@@ -67,6 +67,10 @@ ConfirmCancelAll=1
 CONFIG
 fi
 
+# The gateway port may change from run to run (./run picks a free one when
+# 17000 is taken): a quote-only entry on this machine follows it.
+sed -i "s|^QuoteOnlyServer=127\.0\.0\.1:[0-9]*:|QuoteOnlyServer=127.0.0.1:${port}:|" "$config"
+
 "$tool" serverlist --config "$config" "$root/bin/ServerList_real.ini" \
   "sandbox-real-1,本地沙盒 实盘一:127.0.0.1:${port}" "sandbox-real-2,本地沙盒 实盘二:localhost:${port}"
 "$tool" serverlist --config "$config" "$root/bin/ServerList_analog.ini" \

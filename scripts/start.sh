@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Started by ./run after the build: lays out the install tree, starts the
-# local sandbox (when it is built) and then the client; stops the sandbox
-# when the client ends.
+# Started by ./run after the build: starts the local sandbox (when it is
+# built), on free ports when 17000 is taken, lays out the install tree that
+# points at it, then the client; stops the sandbox when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +14,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 
-bash scripts/make_install_tree.sh "$build" "$root" "$port"
-
 sandbox="$build/sandbox/velmora-sandbox"
 sandbox_pid=""
 stop_sandbox() {
@@ -27,28 +25,47 @@ stop_sandbox() {
 trap stop_sandbox EXIT
 trap 'exit 130' INT TERM
 
-if [ -x "$sandbox" ]; then
-  state="build/sandbox-state"
-  mkdir -p "$state"
-  ports="$root/sandbox-ports.json"
+# Starts the sandbox with the given port flags; true once every server listens.
+start_sandbox() {
   : > "$ports"
-  "$sandbox" --state-dir "$state" --gateway-port "$port" > "$ports" &
+  "$sandbox" --state-dir "$state" "$@" > "$ports" 2> "$ports.err" &
   sandbox_pid=$!
   # The first line lists the ports once every server listens.
   for _ in $(seq 1 100); do
     if [ -s "$ports" ] || ! kill -0 "$sandbox_pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  if ! kill -0 "$sandbox_pid" 2>/dev/null; then
-    echo "velmora-sandbox did not start (is port $port taken?); starting the client alone." >&2
-    sandbox_pid=""
-  else
+  if [ -s "$ports" ] && kill -0 "$sandbox_pid" 2>/dev/null; then return 0; fi
+  stop_sandbox
+  sandbox_pid=""
+  return 1
+}
+
+if [ -x "$sandbox" ]; then
+  state="build/sandbox-state"
+  mkdir -p "$state" "$root"
+  ports="$root/sandbox-ports.json"
+  # The usual ports first; when some are taken (another sandbox, another
+  # program), the gateway keeps 17000 if it can and the rest are picked free.
+  if start_sandbox --gateway-port "$port" ||
+    start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 ||
+    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0; then
+    chosen="$(grep -o '"gateway":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
+    if [ "$chosen" != "$port" ]; then
+      echo "Port $port is taken: the sandbox's login gateway listens on 127.0.0.1:$chosen instead;"
+      echo "the server lists and the quote-only entry of $root/bin/Config.ini point there."
+      port="$chosen"
+    fi
     echo "Sandbox: $(head -n 1 "$ports")"
     echo "Demo accounts: customer \"demo\" / \"demo123\"; operator \"operator\" / \"operator123\"."
+  else
+    echo "velmora-sandbox did not start ($(tail -n 1 "$ports.err" 2>/dev/null)); starting the client alone." >&2
   fi
 else
   echo "velmora-sandbox is not built; the client starts without a local brokerage."
 fi
+
+bash scripts/make_install_tree.sh "$build" "$root" "$port"
 
 status=0
 "$root/bin/velmora" "$@" || status=$?
