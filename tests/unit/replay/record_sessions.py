@@ -8,7 +8,7 @@ survives in the file. Usage:
   velmora-sandbox --no-state --gateway-port 0 --admin-port 0 --base-port 0 \\
       --seed 1 --sim-interval-ms 0 --quote-interval-ms 100 > ports.json &
   record_sessions.py ports.json DIGEST OUT_DIR
-where DIGEST is `velmora-tool digest demo demo123`.
+where DIGEST is what `echo demo123 | velmora-tool digest demo` prints.
 """
 import hashlib
 import json
