@@ -32,7 +32,8 @@ std::string Ports::toJson() const {
   return "{\"gateway\":" + std::to_string(gateway) + ",\"admin\":" + std::to_string(admin) +
          ",\"trade\":" + std::to_string(trade) + ",\"query\":" + std::to_string(query) +
          ",\"proxytrade\":" + std::to_string(proxyTrade) + ",\"proxyquery\":" + std::to_string(proxyQuery) +
-         ",\"market\":" + jsonMap(market) + ",\"depth\":" + jsonMap(depth) + "}";
+         ",\"market\":" + jsonMap(market) + ",\"depth\":" + jsonMap(depth) + ",\"kline\":" + std::to_string(kline) +
+         "}";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -75,6 +76,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       port(o.gatewayPort);
     } else if (flag == "--admin-port") {
       port(o.adminPort);
+    } else if (flag == "--kline-port") {
+      port(o.klinePort);
     } else if (flag == "--base-port") {
       port(o.basePort);
       if (line.error.empty() && o.basePort > 65535 - 24) line.error = "--base-port: leaves no room for 24 ports";
@@ -112,6 +115,8 @@ Options:
                            with the demo accounts when missing
   --gateway-port N         login gateway port (default 17000; 0 = ephemeral)
   --admin-port N           control port (default 17099; 0 = ephemeral)
+  --kline-port N           SOAP K-line service port (default 17082; 0 =
+                           ephemeral, as with --base-port 0), path /server.cgi
   --base-port N            first port of the assigned servers (default 17001;
                            0 = all ephemeral): trade N, query N+1, proxy trade
                            N+2, proxy query N+3, market data N+9..N+13 and

@@ -22,6 +22,7 @@ struct Options {
   int gatewayPort = 17000;
   int adminPort = 17099;
   int basePort = 17001;
+  int klinePort = 17082;  // SOAP K-line service
   std::uint64_t seed = 0;
   bool seeded = false;  // without a seed the run takes one from the clock
   int quoteIntervalMs = 500;
@@ -38,6 +39,7 @@ struct Ports {
   int query = 0;
   int proxyTrade = 0;
   int proxyQuery = 0;
+  int kline = 0;
   std::map<std::string, int> market;  // by market code
   std::map<std::string, int> depth;
 

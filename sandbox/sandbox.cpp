@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "sandbox/brokerage.h"
+#include "sandbox/kline_soap_server.h"
 
 namespace velmora::sandbox {
 
@@ -16,6 +17,7 @@ struct Sandbox::Impl {
   std::unique_ptr<Brokerage> brokerage;
   std::thread thread;
   Ports ports;
+  KLineSoapServer kline;
 };
 
 Sandbox::Sandbox() = default;
@@ -36,7 +38,16 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
     impl->io.run();  // let the closed acceptors finish their handlers
     return false;
   }
+  // A run with every assigned server ephemeral (the tests) takes an
+  // ephemeral K-line port too.
+  int klinePort = options.basePort == 0 ? 0 : options.klinePort;
+  if (!impl->kline.start(klinePort, options.seed, error)) {
+    impl->brokerage->shutdown();
+    impl->io.run();
+    return false;
+  }
   impl->ports = impl->brokerage->ports();
+  impl->ports.kline = impl->kline.port();
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([io = &impl->io] { io->run(); });
   m_impl = std::move(impl);
@@ -64,6 +75,7 @@ void Sandbox::stop() {
   asio::post(m_impl->io, [b = m_impl->brokerage.get()] { b->shutdown(); });
   m_impl->work.reset();
   m_impl->thread.join();
+  m_impl->kline.stop();
   m_impl.reset();
 }
 

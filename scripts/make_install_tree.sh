@@ -51,8 +51,8 @@ AMarketListUrl=http://127.0.0.1:17080/services/sharesListAll
 AmarketRealtimeUrl=http://127.0.0.1:17080/services/sharesTimely
 AmarketHistoryUrl=http://127.0.0.1:17080/services/sharesKData
 CalendarServiceUrl=http://127.0.0.1:17080
-KLineSoapUrlReal=http://127.0.0.1:17081/server.cgi
-KLineSoapUrlAnalog=http://127.0.0.1:17081/server.cgi
+KLineSoapUrlReal=http://127.0.0.1:17082/server.cgi
+KLineSoapUrlAnalog=http://127.0.0.1:17082/server.cgi
 TimeServiceUrl=http://127.0.0.1:17081/time.wsdl
 StatisticsHost=127.0.0.1:17080
 [login]

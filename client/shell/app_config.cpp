@@ -55,7 +55,7 @@ std::string AppConfig::calendarServiceUrl() const {
 }
 
 std::string AppConfig::kLineSoapUrl(bool live) const {
-  return readString("system", live ? "KLineSoapUrlReal" : "KLineSoapUrlAnalog", "http://127.0.0.1:17081/server.cgi");
+  return readString("system", live ? "KLineSoapUrlReal" : "KLineSoapUrlAnalog", "http://127.0.0.1:17082/server.cgi");
 }
 
 std::string AppConfig::timeServiceUrl() const {
