@@ -7,8 +7,11 @@
 namespace velmora::platform {
 
 enum class Msg : int {
+  ChartToggleLadder = 1027,
   DepthDisplayOff = 1029,
   DepthDisplayOn = 1030,
+  ChartMoreBars = 1031,
+  ChartPeriodChosen = 1032,
   ContractPick = 1375,
   ServerTime = 1912,
   BoardPageData = 2029,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "sandbox/contracts.h"
 
@@ -89,6 +91,14 @@ std::string klineText(std::uint64_t seed, int period, int firstDate, int lastDat
   if (session <= 0) session += 24 * 60;
   int step = period > 0 ? period : 1;
 
+  // Nothing after the present minute: the history ends where the day is.
+  std::time_t nowTime = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&nowTime, &local);
+  long long now =
+      static_cast<long long>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday) * 10000 +
+      local.tm_hour * 100 + local.tm_min;
+
   std::string out;
   std::uint64_t base = mix(seed ^ hashText(code));
   for (sys_days d = first; d <= last && out.size() < kMaxLines * 48; d += days{1}) {
@@ -100,6 +110,7 @@ std::string klineText(std::uint64_t seed, int period, int firstDate, int lastDat
     // The day's opening price depends only on the contract and the date.
     std::int64_t dayOpen = contract->startTicks + static_cast<std::int64_t>(mix(base ^ (dayNumber / 7)) % 41) - 20;
     dayOpen = std::max<std::int64_t>(1, dayOpen);
+    if (std::atoll(date) > now / 10000) break;
     if (period == 0) {
       appendLine(out, *contract, date, nextBar(*contract, dayOpen, mix(base ^ dayNumber), 20));
       continue;
@@ -114,6 +125,7 @@ std::string klineText(std::uint64_t seed, int period, int firstDate, int lastDat
       price = b.close;
       char key[32];
       std::snprintf(key, sizeof key, "%s %02d:%02d", barDate, minute / 60, minute % 60);
+      if (std::atoll(barDate) * 10000 + minute / 60 * 100 + minute % 60 > now) break;
       appendLine(out, *contract, key, b);
     }
   }

@@ -10,6 +10,7 @@
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
 #include "apps/velmora-cli/console_panel.h"
+#include "apps/velmora-cli/console_charts.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/gateway/connection/connection_service.h"
@@ -17,6 +18,7 @@
 #include "client/gateway/login_thread.h"
 #include "client/market/contract_store.h"
 #include "client/market/store_handlers.h"
+#include "client/shell/chart_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
@@ -120,6 +122,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
+    ConsoleCharts consoleCharts(print);
+    shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts);
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -143,7 +147,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub, service.lookup(), replySlots, states, &desk, &host};
+      CommandTarget target{hub, service.lookup(), replySlots, states, &desk, &host, &charts.bridge()};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

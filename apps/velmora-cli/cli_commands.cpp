@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "apps/velmora-cli/chart_commands.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/desk/csv_export.h"
 #include "client/gateway/requests.h"
@@ -187,6 +188,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     if (w.size() != 3) return usage("password OLD NEW");
     return {commandJson(cmd, sendChangePassword(t.lookup, w[1], w[2])), false};
   }
+  if (auto answer = runChartCommand(w, t.hub, t.charts)) return {*answer, false};
   return {errorJson("unknown command " + echo(cmd)), false};
 }
 

@@ -7,6 +7,7 @@
 #include "client/desk/trading_desk.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
+#include "client/market/chart_bridge.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
@@ -20,6 +21,7 @@ struct CommandTarget {
   // The desk and its panel host; without them the panel commands are refused.
   desk::TradingDesk* desk = nullptr;
   desk::TradePanelHost* host = nullptr;
+  market::ChartBridge* charts = nullptr;
 };
 
 struct CommandOutcome {

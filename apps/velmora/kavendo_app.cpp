@@ -14,10 +14,12 @@
 #include "client/gateway/connection_states.h"
 #include "client/market/contract_store.h"
 #include "client/market/store_handlers.h"
+#include "client/shell/chart_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
+#include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -103,6 +105,8 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
                              [&window](const std::string& question) { return window.askOkCancel(question); });
     deskForPoll = &desk;
+    ui::ChartHosts chartHosts(hub, window.upperArea(), [&window] { return window.buttonBar(); });
+    shell::ChartWiring charts(dialog, connections, storeHandlers, store, chartHosts);
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

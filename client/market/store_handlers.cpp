@@ -67,7 +67,7 @@ int StoreHandlers::onQuote(const QuoteMessage& message) {
 }
 
 int StoreHandlers::onDepth(const DepthBook& book) {
-  if (m_listener.depthArrived) m_listener.depthArrived(book.code, toDepthRecord(book));
+  if (m_listener.depthArrived) m_listener.depthArrived(book, toDepthRecord(book));
   return 0;
 }
 

@@ -22,8 +22,9 @@ struct StoreListener {
   std::function<void(const std::string& boardName)> boardMerged;
   // A quote replaced the rows in `rows`; `message` is the sender's record.
   std::function<void(const QuoteMessage& message, const QuoteUpdateResult& rows)> quoteUpdated;
-  // A depth book arrived: its code and the record the depth windows show.
-  std::function<void(const std::string& code, const DepthRecord& record)> depthArrived;
+  // A depth book arrived (its code, and the market role of its connection
+  // in connectionText) with the record the depth windows show.
+  std::function<void(const DepthBook& book, const DepthRecord& record)> depthArrived;
 };
 
 // The main window's handlers that fill the one process-wide ContractStore:

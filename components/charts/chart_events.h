@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "client/market/chart_records.h"
+
 namespace velmora::components {
 
 // Event indexes a chart component raises; the host registers the message
@@ -39,12 +41,6 @@ class ChartEventTable {
   ChartEventSink m_sink;
 };
 
-// The eight display figures of the chart contract: 0 name, 1 last, 2 change,
-// 3 change percent, 4 open, 5 high, 6 low, 7 previous close.
-struct ChartTitleInfo {
-  std::array<std::string, 8> texts;
-  const std::string& name() const { return texts[0]; }
-  const std::string& prevClose() const { return texts[7]; }
-};
+using market::ChartTitleInfo;
 
 }  // namespace velmora::components

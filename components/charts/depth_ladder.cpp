@@ -19,23 +19,6 @@ QColor fromColorRef(int colour) {
 
 }  // namespace
 
-SellBuyParam SellBuyParam::empty() {
-  SellBuyParam p;
-  p.askPrices.fill("---");
-  p.askVolumes.fill("---");
-  p.bidPrices.fill("---");
-  p.bidVolumes.fill("---");
-  p.askColours.fill(255);
-  p.bidColours.fill(255);
-  return p;
-}
-
-StockInfo StockInfo::empty() {
-  StockInfo info;
-  info.texts.fill("---");
-  return info;
-}
-
 DepthLadder::DepthLadder(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumWidth(kWidth);

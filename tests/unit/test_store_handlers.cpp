@@ -85,8 +85,8 @@ TEST_F(StoreHandlersTest, QuotesForKnownCodesReachTheBoardAndTheWatchlistOthersA
 TEST_F(StoreHandlersTest, DepthBooksReachTheListenerAsRecords) {
   std::string code;
   DepthRecord seen;
-  handlers.listener().depthArrived = [&](const std::string& c, const DepthRecord& r) {
-    code = c;
+  handlers.listener().depthArrived = [&](const DepthBook& b, const DepthRecord& r) {
+    code = b.code;
     seen = r;
   };
   DepthBook book;

@@ -123,6 +123,8 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
     auto connection = c.manager.connection(kTypeDepth, record.role());
     if (!connection) continue;
     auto decoder = std::make_shared<DepthDecoder>();
+    // The books say which market's connection they came from.
+    decoder->book().connectionText = record.role();
     launch([this, connection, decoder](Reader& reader) {
       auto queue = connection->network()->takeQueue();
       if (!connection->isConnected()) decoder->reset();
