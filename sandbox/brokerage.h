@@ -48,6 +48,8 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   // lines) are reported and skipped.
   bool open(std::string* error, std::vector<std::string>* warnings);
   const Ports& ports() const { return m_ports; }
+  // The services beside the brokerage's own servers, once they listen.
+  void setKLinePort(int port) { m_ports.kline = port; }
 
   // Closes every listener and connection, stops the timers, saves the state.
   void shutdown();

@@ -46,8 +46,8 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
     impl->io.run();
     return false;
   }
+  impl->brokerage->setKLinePort(impl->kline.port());
   impl->ports = impl->brokerage->ports();
-  impl->ports.kline = impl->kline.port();
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([io = &impl->io] { io->run(); });
   m_impl = std::move(impl);
