@@ -242,3 +242,55 @@ TEST_F(CliAgainstSandbox, ShutsDownCleanlyWhileQuotesPourIn) {
   EXPECT_EQ(m_exit, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);
 }
+
+TEST_F(CliAgainstSandbox, ChartsLoadBarsSwitchViewsAndShowTheDepthOfTheChartMarket) {
+  m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                                     "\n[system]\nKLineSoapUrlAnalog=http://127.0.0.1:" +
+                                     std::to_string(m_sandbox.ports().kline) + "/server.cgi\n");
+  startCustomer();
+  ASSERT_TRUE(sawLine(R"("code":"CLN6")"));
+  m_in.push("chart CLN6");
+  ASSERT_TRUE(sawLine(R"({"cmd":"chart","result":0})"));
+  // Crude oil: week and month off, the minute buttons on.
+  EXPECT_TRUE(sawLine(R"({"chart":"button","index":6,"enabled":false})"));
+  EXPECT_TRUE(sawLine(R"({"chart":"button","index":8,"enabled":true})"));
+
+  m_in.push("period 0");
+  EXPECT_TRUE(sawLine(R"({"chart":"view","view":1})"));
+  EXPECT_TRUE(sawLine(R"({"chart":"kline","period":"0","bars":{"count":)"));
+  m_in.push("period 15");
+  EXPECT_TRUE(sawLine(R"({"chart":"kline","period":"15","bars":{"count":)"));
+  m_in.push("view timeshare");
+  EXPECT_TRUE(sawLine(R"({"chart":"timeshare","open":"06:00:00","close":"05:00:00")"));
+  m_in.push("view next");
+  EXPECT_TRUE(sawLine(R"({"chart":"view","view":0})"));
+
+  // The depth feed of the chart's market reaches the ladder.
+  m_in.push("depth on");
+  EXPECT_TRUE(sawLine(R"({"chart":"ladder","mode":1})"));
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& line : m_out.lines()) {
+      if (line.starts_with(R"({"chart":"depth","askPrices":[")") && line.find(R"("---")") == std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  m_in.push("depth off");
+  EXPECT_TRUE(sawLine(R"({"chart":"ladder","mode":0})"));
+  m_in.push("chart NOPE");
+  EXPECT_TRUE(sawLine(R"({"cmd":"chart","result":-3})"));
+  quitAndWait();
+  EXPECT_EQ(m_exit, 0);
+}
+
+TEST_F(CliAgainstSandbox, AChartWhoseServiceIsDownSaysSo) {
+  m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                                     "\n[system]\nKLineSoapUrlAnalog=http://127.0.0.1:9/server.cgi\n");
+  startCustomer();
+  ASSERT_TRUE(sawLine(R"("code":"GCQ6")"));
+  m_in.push("chart GCQ6");
+  m_in.push("period 0");
+  EXPECT_TRUE(sawLine(R"({"chart":"nodata","view":1,"text":"未获取到数据！"})"));
+  quitAndWait();
+}
