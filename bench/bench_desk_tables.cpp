@@ -34,10 +34,22 @@ struct Desk {
   desk::DeskBusyState busy;
   market::ContractStore store;
   desk::TradePanelHost host{hub, panel, box, states};
-  desk::TradingDesk desk{
-      desk::DeskContext{hub, box, lookup, states, replySlots, busy, store, host, {}, {}, {}, {}, {}, {}, [] {
-                          return std::string("20261217");
-                        }}};
+  desk::TradingDesk desk{desk::DeskContext{hub,
+                                           box,
+                                           lookup,
+                                           states,
+                                           replySlots,
+                                           busy,
+                                           store,
+                                           host,
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           [] { return std::string("20261217"); },
+                                           {}}};
   Desk() {
     states.trade = gateway::kLoggedIn;
     states.query = gateway::kLoggedIn;

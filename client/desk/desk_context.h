@@ -39,6 +39,9 @@ struct DeskContext {
   // Today's server date as "yyyymmdd"; empty: the local clock moved by the
   // server clock offset.
   std::function<std::string()> serverToday;
+  // A contract the user picked becomes the one the chart windows show;
+  // empty: there are no charts.
+  std::function<void(const std::string& code)> showChartContract;
 };
 
 }  // namespace velmora::desk

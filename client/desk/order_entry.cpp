@@ -190,7 +190,9 @@ void OrderEntry::onTicket(const OrderTicket& ticket) {
 }
 
 void OrderEntry::onContractPick(const std::string& pickText) {
-  m_tables.setPickedCode(pickedCode(pickText));
+  std::string code = pickedCode(pickText);
+  m_tables.setPickedCode(code);
+  if (!code.empty() && m_c.showChartContract && m_c.store.findMarketInfo(code)) m_c.showChartContract(code);
 }
 
 bool OrderEntry::closePosition(PositionRow& position) {

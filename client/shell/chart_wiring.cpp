@@ -27,6 +27,7 @@ ChartWiring::ChartWiring(CKavendoDlg& dialog, gateway::ConnectionService& servic
     m_kLine.setEndpoint(config.kLineSoapUrl(live));
   };
   hooks.chartMarket = [this] { return m_bridge->chartMarket(); };
+  hooks.showChartContract = [this](const std::string& code) { m_bridge->selectContract(code); };
   hooks.createCharts = [this, before = hooks.createCharts] {
     if (before) before();
     m_bridge->registerHandlers();

@@ -22,7 +22,10 @@ desk::DeskContext makeDeskContext(CKavendoDlg& dialog, IMessageBox& box, const g
                            {},
                            {},
                            {},
-                           {}};
+                           {},
+                           [&dialog](const std::string& code) {
+                             if (dialog.hooks().showChartContract) dialog.hooks().showChartContract(code);
+                           }};
 }
 
 void wireDesk(CKavendoDlg& dialog, desk::TradingDesk& desk) {

@@ -65,6 +65,8 @@ struct MainWindowHooks {
   // while they show none. The depth display (1030, 1029) switches its depth
   // connection.
   std::function<std::string()> chartMarket;
+  // A contract pick or a board selection: the contract the charts show.
+  std::function<void(const std::string& code)> showChartContract;
 
   // Shutdown, in this order.
   std::function<void()> saveWatchlist;

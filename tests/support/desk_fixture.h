@@ -139,6 +139,7 @@ class DeskFixture {
   std::string password = "demo123";
   bool live = true;
   std::string today = "20261217";
+  std::vector<std::string> chartContracts;  // the contracts a pick showed in the charts
   std::vector<std::string> questions;
   bool answer = true;
   desk::TradePanelHost host;
@@ -163,7 +164,8 @@ class DeskFixture {
                              [this] { return password; },
                              [this](const std::string& p) { password = p; },
                              [this] { return live; },
-                             [this] { return today; }};
+                             [this] { return today; },
+                             [this](const std::string& code) { chartContracts.push_back(code); }};
   }
 };
 

@@ -281,3 +281,11 @@ TEST(OrderEntry, ContractInfoForTheBoardSelection) {
   }
   EXPECT_EQ(f.host.contractInfo().bid, "---");
 }
+
+TEST(OrderEntry, APickOfAStoredContractShowsItInTheCharts) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::ContractPick, PanelCommandRecord{{"黄金2608(主力),GCQ6,x"}});
+  f.hub.send(platform::Msg::ContractPick, PanelCommandRecord{{"无,NOPE,x"}});
+  f.hub.send(platform::Msg::ContractPick, PanelCommandRecord{{"空"}});
+  EXPECT_EQ(f.chartContracts, std::vector<std::string>{"GCQ6"});
+}
