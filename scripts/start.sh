@@ -67,6 +67,15 @@ fi
 
 bash scripts/make_install_tree.sh "$build" "$root" "$port"
 
+# The local services follow the sandbox's ports too.
+if [ -n "$sandbox_pid" ]; then
+  kline="$(grep -o '"kline":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
+  if [ -n "$kline" ]; then
+    sed -i -E "s#^(KLineSoapUrl(Real|Analog))=http://127\.0\.0\.1:[0-9]+/#\1=http://127.0.0.1:${kline}/#" \
+      "$root/bin/Config.ini"
+  fi
+fi
+
 status=0
 "$root/bin/velmora" "$@" || status=$?
 exit "$status"
