@@ -96,6 +96,21 @@ std::optional<std::string> aes256CbcDecrypt(const Aes256Key& key, const std::arr
   return runCipher(EVP_aes_256_cbc(), key, iv.data(), false, true, cipher);
 }
 
+std::string aes256CbcDecryptBlocks(const Aes256Key& key, const std::array<std::uint8_t, 16>& iv,
+                                   std::string_view blocks) {
+  if (blocks.size() % 16 != 0) throw std::invalid_argument("CBC input must be whole blocks");
+  return runCipher(EVP_aes_256_cbc(), key, iv.data(), false, false, blocks).value();
+}
+
+Aes256Key sha256Key(std::string_view bytes) {
+  Aes256Key key{};
+  unsigned int n = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), key.data(), &n, EVP_sha256(), nullptr) != 1 || n != key.size()) {
+    throw std::runtime_error("digest failed");
+  }
+  return key;
+}
+
 std::string base64Encode(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),

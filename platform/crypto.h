@@ -29,6 +29,14 @@ std::string aes256CbcEncrypt(const Aes256Key& key, const std::array<std::uint8_t
 std::optional<std::string> aes256CbcDecrypt(const Aes256Key& key, const std::array<std::uint8_t, 16>& iv,
                                             std::string_view cipher);
 
+// AES-256-CBC without padding over whole blocks: `blocks` must be a multiple
+// of 16 bytes; the caller decides what padding to remove.
+std::string aes256CbcDecryptBlocks(const Aes256Key& key, const std::array<std::uint8_t, 16>& iv,
+                                   std::string_view blocks);
+
+// SHA-256 digest of the bytes, as an AES-256 key.
+Aes256Key sha256Key(std::string_view bytes);
+
 std::string base64Encode(std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/ini_file.h"
 #include "platform/system_paths.h"
 
 namespace velmora::sandbox {
@@ -26,6 +27,16 @@ bool number(const std::string& text, T& out, T low, T high) {
   return true;
 }
 
+// The passphrase and token type of an installation's Config.ini, so that the
+// secret never appears on a command line.
+bool readServiceConfig(const std::string& path, Options& o) {
+  std::string passphrase = platform::ini::readString(path, "security", "ServicePassphrase", "");
+  if (passphrase.size() != 12) return false;
+  o.servicePassphrase = passphrase;
+  o.serviceTokenType = platform::ini::readString(path, "security", "ServiceTokenType", "velmora");
+  return true;
+}
+
 }  // namespace
 
 std::string Ports::toJson() const {
@@ -33,7 +44,7 @@ std::string Ports::toJson() const {
          ",\"trade\":" + std::to_string(trade) + ",\"query\":" + std::to_string(query) +
          ",\"proxytrade\":" + std::to_string(proxyTrade) + ",\"proxyquery\":" + std::to_string(proxyQuery) +
          ",\"market\":" + jsonMap(market) + ",\"depth\":" + jsonMap(depth) + ",\"kline\":" + std::to_string(kline) +
-         "}";
+         ",\"http\":" + std::to_string(http) + "}";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -88,6 +99,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (take() && !number(value, o.quoteIntervalMs, 10, 3600000)) line.error = "--quote-interval-ms: 10 or more";
     } else if (flag == "--sim-interval-ms") {
       if (take() && !number(value, o.simIntervalMs, 0, 3600000)) line.error = "--sim-interval-ms: 0 or more";
+    } else if (flag == "--http-port") {
+      port(o.httpPort);
+    } else if (flag == "--service-config") {
+      if (take() && !readServiceConfig(value, o))
+        line.error = "--service-config: " + value + " has no twelve-character [security] ServicePassphrase";
     } else if (flag == "--quote-only-range") {
       if (take()) o.quoteOnlyRange = value;
       if (line.error.empty() && o.quoteOnlyRange.empty()) line.error = "--quote-only-range needs a code";
@@ -102,8 +118,8 @@ std::string helpText() {
   return R"(velmora-sandbox: a local simulated brokerage for the Velmora client.
 
 Serves on 127.0.0.1 the login gateway, trade, query, proxy trade, proxy query,
-market data and depth servers of the gateway protocol, and a control port for
-tests. Prints one JSON line with every port at start, then runs until SIGINT
+market data and depth servers of the gateway protocol, the HTTP A-share quote
+and trading-calendar services, and a control port for tests. Prints one JSON line with every port at start, then runs until SIGINT
 or SIGTERM.
 
 Options:
@@ -126,6 +142,11 @@ Options:
   --quote-interval-ms N    time between quote pushes (default 500, min 10)
   --sim-interval-ms N      time between orders of the simulated customers
                            (default 4000; 0 = none)
+  --http-port N            HTTP quote and calendar services (default 17080;
+                           0 = ephemeral); they run only with --service-config
+  --service-config FILE    Config.ini whose [security] ServicePassphrase and
+                           ServiceTokenType the HTTP services share with the
+                           client
   --quote-only-range CODE  range code of the quote-only login
                            (default QX27PLWNTA4K)
   --print-ports            print the JSON line of ports (always done)

@@ -30,6 +30,11 @@ struct Options {
   std::string quoteOnlyRange = "QX27PLWNTA4K";
   // A connection told "SameLogin" is closed this long after the notice.
   int forcedOutCloseMs = 3000;
+  // The HTTP quote and calendar services; they run only with a passphrase
+  // (the installation's [security] ServicePassphrase). 0: ephemeral.
+  int httpPort = 17080;
+  std::string servicePassphrase;
+  std::string serviceTokenType = "velmora";
 };
 
 struct Ports {
@@ -42,6 +47,7 @@ struct Ports {
   int kline = 0;
   std::map<std::string, int> market;  // by market code
   std::map<std::string, int> depth;
+  int http = 0;  // 0: the HTTP services are off
 
   // {"gateway":17000,"admin":17099,"trade":17001,...,"market":{"CL":17010,...},"depth":{...}}
   std::string toJson() const;

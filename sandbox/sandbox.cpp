@@ -2,12 +2,14 @@
 
 #include <future>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include <asio.hpp>
 
 #include "sandbox/brokerage.h"
 #include "sandbox/kline_soap_server.h"
+#include "sandbox/http/quote_http_server.h"
 
 namespace velmora::sandbox {
 
@@ -16,6 +18,7 @@ struct Sandbox::Impl {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::unique_ptr<Brokerage> brokerage;
   std::thread thread;
+  http::QuoteHttpServer http;
   Ports ports;
   KLineSoapServer kline;
 };
@@ -48,6 +51,16 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
   }
   impl->brokerage->setKLinePort(impl->kline.port());
   impl->ports = impl->brokerage->ports();
+  if (!options.servicePassphrase.empty()) {
+    http::ServiceSettings settings{options.httpPort, options.servicePassphrase, options.serviceTokenType,
+                                   options.seeded ? options.seed : std::random_device{}()};
+    if (!impl->http.start(settings, error)) {
+      impl->brokerage->shutdown();
+      impl->io.run();
+      return false;
+    }
+    impl->ports.http = impl->http.port();
+  }
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([io = &impl->io] { io->run(); });
   m_impl = std::move(impl);
@@ -72,6 +85,7 @@ std::string Sandbox::admin(const std::string& line) {
 
 void Sandbox::stop() {
   if (!m_impl) return;
+  m_impl->http.stop();
   asio::post(m_impl->io, [b = m_impl->brokerage.get()] { b->shutdown(); });
   m_impl->work.reset();
   m_impl->thread.join();
