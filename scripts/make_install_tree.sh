@@ -7,11 +7,12 @@
 # passphrase, and kept afterwards (the user's trading mode lives in it). The
 # server lists are written again on every run, encrypted with that key, and
 # point at the local sandbox's login gateway.
-# Usage: scripts/make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]
+# Usage: scripts/make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]
 set -euo pipefail
-build="${1:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]}"
-root="${2:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT]}"
+build="${1:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]}"
+root="${2:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]}"
 port="${3:-17000}"
+http_port="${4:-17080}"
 
 tool="$build/apps/velmora-tool/velmora-tool"
 for program in "$build/apps/velmora/velmora" "$build/apps/pingwell/pingwell" "$tool"; do
@@ -70,6 +71,8 @@ fi
 # The gateway port may change from run to run (./run picks a free one when
 # 17000 is taken): a quote-only entry on this machine follows it.
 sed -i "s|^QuoteOnlyServer=127\.0\.0\.1:[0-9]*:|QuoteOnlyServer=127.0.0.1:${port}:|" "$config"
+# So may the port of the sandbox's HTTP quote and calendar services.
+sed -i -E "s#^((AMarketListUrl|AmarketRealtimeUrl|AmarketHistoryUrl|CalendarServiceUrl)=http://127\.0\.0\.1:)[0-9]+#\1${http_port}#" "$config"
 
 "$tool" serverlist --config "$config" "$root/bin/ServerList_real.ini" \
   "sandbox-real-1,本地沙盒 实盘一:127.0.0.1:${port}" "sandbox-real-2,本地沙盒 实盘二:localhost:${port}"

@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 build="${VELMORA_BUILD_DIR:-build/dev}"
 root="${VELMORA_INSTALL_TREE:-build/install-tree}"
 port=17000
+# The HTTP quote and calendar services; Config.ini's service addresses name it.
+http_port=17080
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): run 'xvfb-run ./run', or use velmora-cli without a GUI."
@@ -28,7 +30,8 @@ trap 'exit 130' INT TERM
 # Starts the sandbox with the given port flags; true once every server listens.
 start_sandbox() {
   : > "$ports"
-  "$sandbox" --state-dir "$state" "$@" > "$ports" 2> "$ports.err" &
+  # The HTTP services share the tree's passphrase, read from its Config.ini (never on the command line).
+  "$sandbox" --state-dir "$state" --service-config "$root/bin/Config.ini" "$@" > "$ports" 2> "$ports.err" &
   sandbox_pid=$!
   # The first line lists the ports once every server listens.
   for _ in $(seq 1 100); do
@@ -41,16 +44,20 @@ start_sandbox() {
   return 1
 }
 
+# The sandbox reads the services' passphrase from the tree's Config.ini: it must exist first.
+bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" > /dev/null
+
 if [ -x "$sandbox" ]; then
   state="build/sandbox-state"
   mkdir -p "$state" "$root"
   ports="$root/sandbox-ports.json"
   # The usual ports first; when some are taken (another sandbox, another
   # program), the gateway keeps 17000 if it can and the rest are picked free.
-  if start_sandbox --gateway-port "$port" ||
-    start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 ||
-    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0; then
+  if start_sandbox --gateway-port "$port" --http-port "$http_port" ||
+    start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 --http-port 0 ||
+    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0; then
     chosen="$(grep -o '"gateway":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
+    http_port="$(grep -o '"http":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
     if [ "$chosen" != "$port" ]; then
       echo "Port $port is taken: the sandbox's login gateway listens on 127.0.0.1:$chosen instead;"
       echo "the server lists and the quote-only entry of $root/bin/Config.ini point there."
@@ -65,7 +72,7 @@ else
   echo "velmora-sandbox is not built; the client starts without a local brokerage."
 fi
 
-bash scripts/make_install_tree.sh "$build" "$root" "$port"
+bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port"
 
 # The local services follow the sandbox's ports too.
 if [ -n "$sandbox_pid" ]; then

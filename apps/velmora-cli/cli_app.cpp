@@ -9,19 +9,22 @@
 
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
-#include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_charts.h"
+#include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
 #include "client/market/contract_store.h"
+#include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
+#include "client/market/trading_calendar_client.h"
 #include "client/shell/chart_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
@@ -122,8 +125,18 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
+    shell::AppConfig config(dialog.paths().binDir + "Config.ini");
+    market::QuoteServiceClient quotes(hub, config);
+    market::TradingCalendarClient calendar(config);
+    shell::wireQuoteServices(dialog, quotes);
+    // Without a board, the polled set is what "poll" last set.
+    std::vector<std::string> pollCodes;
+    dialog.hooks().pollingSet = [&pollCodes] { return pollCodes; };
     ConsoleCharts consoleCharts(print);
     shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts);
+    charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
+      return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
+    });
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -147,7 +160,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub, service.lookup(), replySlots, states, &desk, &host, &charts.bridge()};
+      CommandTarget target{hub,   service.lookup(), replySlots, states,     &desk,
+                           &host, &quotes,          &calendar,  &pollCodes, &charts.bridge()};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

@@ -1,6 +1,7 @@
 #include "apps/velmora-cli/cli_commands.h"
 
 #include <charconv>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -78,6 +79,56 @@ bool isPanelCommand(int number) {
     if (desk::toInt(msg) == number) return true;
   }
   return false;
+}
+
+std::vector<std::string> splitCodes(const std::string& text) {
+  std::vector<std::string> codes;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    if (comma > start) codes.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return codes;
+}
+
+// The A-share commands: the polled set (the console form of the board's
+// visible rows), the charts' K-data call and the trading calendar.
+std::optional<CommandOutcome> runMarketCommand(const std::vector<std::string>& w, CommandTarget& t) {
+  const std::string& cmd = w[0];
+  auto usage = [](const char* form) { return CommandOutcome{errorJson(std::string("usage: ") + form), false}; };
+  if (cmd == "poll") {
+    if (w.size() != 2 || t.pollCodes == nullptr) return usage("poll CODE[,CODE...]");
+    auto codes = splitCodes(w[1]);
+    if (codes.empty()) return usage("poll CODE[,CODE...]");
+    *t.pollCodes = codes;
+    t.hub.send(platform::Msg::RefreshPolledQuotes, market::PollingSet{codes});
+    return CommandOutcome{commandJson(cmd, 0, {{"codes", std::to_string(codes.size())}}), false};
+  }
+  if (cmd == "kdata") {
+    int period = 0;
+    int count = 0;
+    if (w.size() != 6 || t.quotes == nullptr || !toInt(w[2], period) || !toInt(w[3], count)) {
+      return usage("kdata CODE PERIOD COUNT START END   (PERIOD 0 day, 5040 week, 43200 month, 1/5/15/30/60 minutes)");
+    }
+    return CommandOutcome{barListJson(cmd, t.quotes->fetchKDataSync(w[1], period, count, w[4], w[5])), false};
+  }
+  if (cmd == "marketday") {
+    if (w.size() < 2 || w.size() > 3 || t.calendar == nullptr) return usage("marketday YYYYMMDD [TYPE]");
+    bool open = t.calendar->isMarketDay(w[1], w.size() == 3 ? w[2] : "");
+    return CommandOutcome{commandJson(cmd, open ? 1 : 0), false};
+  }
+  if (cmd == "tradingdays") {
+    int count = 0;
+    if (w.size() < 3 || w.size() > 4 || t.calendar == nullptr || !toInt(w[2], count)) {
+      return usage("tradingdays YYYYMMDD COUNT [TYPE]");
+    }
+    std::string type = w.size() == 4 ? w[3] : "";
+    auto dates = t.calendar->tradingDaysBefore(w[1], count, type);
+    return CommandOutcome{datesJson(cmd, dates, t.calendar->earliestTradingDayBefore(w[1], count, type)), false};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -188,6 +239,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     if (w.size() != 3) return usage("password OLD NEW");
     return {commandJson(cmd, sendChangePassword(t.lookup, w[1], w[2])), false};
   }
+  if (auto outcome = runMarketCommand(w, t)) return *outcome;
   if (auto answer = runChartCommand(w, t.hub, t.charts)) return {*answer, false};
   return {errorJson("unknown command " + echo(cmd)), false};
 }

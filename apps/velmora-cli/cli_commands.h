@@ -8,6 +8,8 @@
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
 #include "client/market/chart_bridge.h"
+#include "client/market/quote_service_client.h"
+#include "client/market/trading_calendar_client.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
@@ -21,6 +23,11 @@ struct CommandTarget {
   // The desk and its panel host; without them the panel commands are refused.
   desk::TradingDesk* desk = nullptr;
   desk::TradePanelHost* host = nullptr;
+  // The A-share services; commands that need one answer with an error without it.
+  market::QuoteServiceClient* quotes = nullptr;
+  market::TradingCalendarClient* calendar = nullptr;
+  // The codes "poll" set: the polled set that timer 2 refreshes.
+  std::vector<std::string>* pollCodes = nullptr;
   market::ChartBridge* charts = nullptr;
 };
 

@@ -17,7 +17,9 @@ const char* const kCliUsage =
     "  cancel OID | positions | summary | orders KIND PAGE | dateorders KIND FROM TO PAGE\n"
     "  clients | password OLD NEW | quit\n"
     "  select [CODE] | panel NUMBER TEXT... | ticket SIDE TYPE QTY NAME PRICE\n"
-    "  export orders|executions|positions FILE\n";
+    "  export orders|executions|positions FILE\n"
+    "  poll CODE[,CODE...]              (the A-share codes to poll; quotes come as 11108)\n"
+    "  kdata CODE PERIOD COUNT START END | marketday DATE [TYPE] | tradingdays DATE COUNT [TYPE]\n";
 
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;

@@ -10,6 +10,7 @@
 #include "client/market/contract_list.h"
 #include "client/market/depth_book.h"
 #include "client/market/quote.h"
+#include "client/market/quote_service_records.h"
 #include "platform/utf8.h"
 
 namespace velmora::cli {
@@ -157,6 +158,22 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     set(o, "code", d->code);
     json_object_set_new(o, "asks", depthRows(d->asks));
     json_object_set_new(o, "bids", depthRows(d->bids));
+  } else if (const auto* shares = m.payload<market::ShareList>()) {
+    setInt(o, "count", static_cast<long long>(shares->size()));
+    json_t* items = json_array();
+    for (const auto& item : *shares) {
+      json_t* row = json_object();
+      set(row, "index", item.index);
+      set(row, "code", item.code);
+      set(row, "name", item.name);
+      set(row, "type", item.type);
+      json_array_append_new(items, row);
+    }
+    json_object_set_new(o, "items", items);
+  } else if (const auto* polled = m.payload<market::PollingSet>()) {
+    json_t* codes = json_array();
+    for (const auto& code : polled->codes) json_array_append_new(codes, json_stringn(code.data(), code.size()));
+    json_object_set_new(o, "codes", codes);
   } else if (const auto* n = m.payload<gateway::NewOrderRequest>()) {
     set(o, "code", n->code);
     set(o, "price", n->price);
@@ -190,6 +207,39 @@ std::string commandJson(const std::string& command, int result,
   set(o.get(), "cmd", command);
   setInt(o.get(), "result", result);
   for (const auto& [key, value] : extra) set(o.get(), key.c_str(), value);
+  return dump(o);
+}
+
+std::string barListJson(const std::string& command, const market::BarList& list) {
+  auto o = object();
+  set(o.get(), "cmd", command);
+  setInt(o.get(), "result", static_cast<long long>(list.header.count));
+  set(o.get(), "period", list.header.period);
+  json_t* bars = json_array();
+  for (const auto& bar : list.bars) {
+    json_t* row = json_object();
+    setInt(row, "seq", bar.sequence);
+    set(row, "key", bar.key);
+    set(row, "open", bar.open);
+    set(row, "high", bar.high);
+    set(row, "low", bar.low);
+    set(row, "close", bar.close);
+    set(row, "volume", bar.volume);
+    setInt(row, "direction", bar.direction);
+    json_array_append_new(bars, row);
+  }
+  json_object_set_new(o.get(), "bars", bars);
+  return dump(o);
+}
+
+std::string datesJson(const std::string& command, const std::vector<std::string>& dates, const std::string& earliest) {
+  auto o = object();
+  set(o.get(), "cmd", command);
+  setInt(o.get(), "result", static_cast<long long>(dates.size()));
+  json_t* list = json_array();
+  for (const auto& d : dates) json_array_append_new(list, json_stringn(d.data(), d.size()));
+  json_object_set_new(o.get(), "dates", list);
+  set(o.get(), "earliest", earliest);
   return dump(o);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/market/quote_service_records.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
@@ -15,6 +16,10 @@ std::string messageJson(const platform::Message& message);
 // {"cmd": "...", "result": N, extra...}
 std::string commandJson(const std::string& command, int result,
                         const std::vector<std::pair<std::string, std::string>>& extra = {});
+// {"cmd": "...", "result": bar count, "period": "...", "bars": [{seq, key, open, high, low, close, volume, direction}]}
+std::string barListJson(const std::string& command, const market::BarList& list);
+// {"cmd": "...", "result": date count, "dates": [...], "earliest": "YYYYMMDD"}
+std::string datesJson(const std::string& command, const std::vector<std::string>& dates, const std::string& earliest);
 std::string errorJson(const std::string& text);
 std::string loginEventJson(int result, const std::string& text);
 

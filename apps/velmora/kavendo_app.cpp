@@ -13,11 +13,13 @@
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/connection_states.h"
 #include "client/market/contract_store.h"
+#include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/chart_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
 #include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
@@ -105,8 +107,13 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
                              [&window](const std::string& question) { return window.askOkCancel(question); });
     deskForPoll = &desk;
+    market::QuoteServiceClient quotes(hub, shell::AppConfig(m_paths.binDir + "Config.ini"));
+    shell::wireQuoteServices(dialog, quotes);
     ui::ChartHosts chartHosts(hub, window.upperArea(), [&window] { return window.buttonBar(); });
     shell::ChartWiring charts(dialog, connections, storeHandlers, store, chartHosts);
+    charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
+      return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
+    });
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

@@ -92,6 +92,12 @@ void ChartBridge::stop() {
   if (m_worker.joinable()) m_worker.join();
 }
 
+void ChartBridge::setAShareBars(
+    std::function<BarList(const std::string& code, int period, int firstDate, int lastDate)> source) {
+  std::lock_guard lock(m_lock);
+  m_sources.aShareBars = std::move(source);
+}
+
 void ChartBridge::registerHandlers() {
   auto on = [this](Msg id, std::function<void(const Message&)> f) {
     m_hub.on(id, [f = std::move(f)](const Message& m) {
@@ -284,8 +290,13 @@ void ChartBridge::work() {
 BarList ChartBridge::fetch(const Request& r, bool& gotData) {
   gotData = false;
   if (r.marketCode.starts_with("CSM")) {
-    if (!m_sources.aShareBars) return {};
-    BarList bars = m_sources.aShareBars(r.code, r.period, r.firstDate, r.lastDate);
+    decltype(m_sources.aShareBars) source;
+    {
+      std::lock_guard lock(m_lock);
+      source = m_sources.aShareBars;
+    }
+    if (!source) return {};
+    BarList bars = source(r.code, r.period, r.firstDate, r.lastDate);
     gotData = bars.count() > 0;
     return bars;
   }

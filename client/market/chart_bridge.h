@@ -73,6 +73,9 @@ class ChartBridge {
   ChartBridge(const ChartBridge&) = delete;
   ChartBridge& operator=(const ChartBridge&) = delete;
 
+  // The A-share bar source, set once before the login (the worker reads it).
+  void setAShareBars(std::function<BarList(const std::string& code, int period, int firstDate, int lastDate)> source);
+
   // The hub handlers of the chart buttons (11059, 11063-11075, 11079,
   // 11107), 1032 and the depth display (1029, 1030).
   void registerHandlers();

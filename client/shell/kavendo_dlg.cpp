@@ -292,8 +292,9 @@ void CKavendoDlg::shutdown() {
   // Readers may be blocked in a send to this thread: keep dispatching while
   // the shutdown thread stops them.
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker([work = m_hooks.shutdownThreadWork, done] {
+  std::thread worker([work = m_hooks.shutdownThreadWork, quotes = m_hooks.stopQuoteServices, done] {
     if (work) work();
+    if (quotes) quotes();
     *done = true;
   });
   if (m_hub.waitDispatching([&] { return done->load(); }, kShutdownWait)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/deploy/server_lists.h"
 #include "client/desk/desk_busy_state.h"
@@ -47,6 +48,9 @@ struct MainWindowHooks {
   std::function<void()> createBoards;
   std::function<void()> createConsole;
   std::function<void()> startShareListThread;
+  // The A-share codes the poller fetches (11122 without a code list): the
+  // visible A-share rows of the board and the A-share positions.
+  std::function<std::vector<std::string>()> pollingSet;
   std::function<bool()> hasProxyTradeConnection;
   std::function<void()> startServerClock;
   std::function<void()> createCharts;
@@ -71,7 +75,8 @@ struct MainWindowHooks {
   // Shutdown, in this order.
   std::function<void()> saveWatchlist;
   std::function<void()> savePendingProxyOrders;
-  std::function<void()> shutdownThreadWork;  // stops the clock, the readers, the HTTP threads
+  std::function<void()> shutdownThreadWork;  // stops the clock and the readers
+  std::function<void()> stopQuoteServices;   // then the HTTP threads, on the same thread
   std::function<void()> stopFollowThread;
   std::function<void()> stopAllConnections;  // also used by the outdated-client notice
 };

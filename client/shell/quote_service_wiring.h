@@ -1,0 +1,15 @@
+#pragma once
+
+#include "client/market/quote_service_client.h"
+#include "client/shell/kavendo_dlg.h"
+
+namespace velmora::shell {
+
+// Plugs the A-share quote services into the main window: the list thread
+// after login, the polled set of 11122 (its PollingSet payload, or the
+// window's pollingSet hook when it has none) into the poller, and the HTTP
+// threads stopped on the shutdown thread after the readers. GUI thread,
+// before CKavendoDlg::run(); the client must outlive the dialog's run.
+void wireQuoteServices(CKavendoDlg& dialog, market::QuoteServiceClient& client);
+
+}  // namespace velmora::shell
