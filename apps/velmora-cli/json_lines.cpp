@@ -213,8 +213,8 @@ std::string commandJson(const std::string& command, int result,
 std::string barListJson(const std::string& command, const market::BarList& list) {
   auto o = object();
   set(o.get(), "cmd", command);
-  setInt(o.get(), "result", static_cast<long long>(list.header.count));
-  set(o.get(), "period", list.header.period);
+  setInt(o.get(), "result", static_cast<long long>(list.count()));
+  set(o.get(), "period", list.header[2]);
   json_t* bars = json_array();
   for (const auto& bar : list.bars) {
     json_t* row = json_object();
@@ -225,7 +225,7 @@ std::string barListJson(const std::string& command, const market::BarList& list)
     set(row, "low", bar.low);
     set(row, "close", bar.close);
     set(row, "volume", bar.volume);
-    setInt(row, "direction", bar.direction);
+    setInt(row, "direction", static_cast<int>(bar.direction));
     json_array_append_new(bars, row);
   }
   json_object_set_new(o.get(), "bars", bars);

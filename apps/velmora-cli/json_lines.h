@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
 #include "platform/hub.h"
 

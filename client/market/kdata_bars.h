@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
 
 // The K-data request texts and the bars the charts take.
@@ -29,13 +30,9 @@ std::string kDataRequestBody(const KDataRequest& request, const std::string& tok
 // text; 6 or 7 characters and texts shorter than 5 are false.
 bool isAShareTradingTime(std::string_view time);
 
-// -1, 0, 1 as a < b, a == b, a > b for decimal texts of any number of
-// digits ("9.80" < "10.20"). Texts that are not numbers compare as 0.
-int compareDecimal(std::string_view a, std::string_view b);
-
-// The bars in answer order as the charts take them: day, week and month keep
-// every bar keyed "YYYYMMDD"; other periods keep the bars within the
-// sessions, keyed "YYYYMMDD HH:MM:SS".
+// The bars in answer order as the charts take them (header[2] the period):
+// day, week and month keep every bar keyed "YYYYMMDD"; other periods keep
+// the bars within the sessions, keyed "YYYYMMDD HH:MM:SS".
 BarList buildBarList(const std::vector<KBar>& bars, int period);
 
 }  // namespace velmora::market

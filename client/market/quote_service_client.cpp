@@ -261,7 +261,7 @@ BarList QuoteServiceClient::fetchKDataSync(const std::string& code, int period, 
                                            const std::string& endDate) {
   KDataRequest request{code, kDataTypeForPeriod(period), kDataSize(count), startDate, endDate};
   BarList empty;
-  empty.header.period = std::to_string(period);
+  empty.header[2] = std::to_string(period);
   if (request.code.empty() || request.startDate.empty() || request.endDate.empty()) return empty;
   auto bars = fetchKData(request, {});
   if (!bars) return empty;

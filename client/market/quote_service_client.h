@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/market/bar_list.h"
 #include "client/market/depth_book.h"
 #include "client/market/quote_service_records.h"
 #include "client/market/realtime_quote_converter.h"

@@ -3,26 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "client/market/contract_list.h"
 
 // Records of the HTTP quote services: what the answers carry and what the
 // client hands on. Plain texts, as received.
 namespace velmora::market {
 
-// One element of the A-share list answer. A sequence of them is the payload
+// One element of the A-share list answer; a sequence of them is the payload
 // of message 11121 (Msg::ShareList).
-struct ShareListItem {
-  std::string index;
-  std::string code;
-  std::string name;
-  std::string type;
-
-  bool operator==(const ShareListItem&) const = default;
-};
-using ShareList = std::vector<ShareListItem>;
+using ShareListItem = AShareEntry;
+using ShareList = std::vector<AShareEntry>;
 
 // The members of one real-time answer element, in record order.
 enum class RealtimeField : std::size_t {
@@ -102,38 +96,6 @@ struct KDataRequest {
   std::string endDate;
 
   bool operator==(const KDataRequest&) const = default;
-};
-
-// One bar as the charts take it.
-struct Bar {
-  std::int32_t sequence = 0;  // 0, 1, 2 ... in list order
-  std::string key;            // "YYYYMMDD", or "YYYYMMDD HH:MM:SS" for intraday periods
-  std::string open;
-  std::string high;
-  std::string low;
-  std::string close;
-  std::string volume;
-  std::int32_t direction = 0;  // 1 rising (close > open), 2 falling, 0 flat
-
-  bool operator==(const Bar&) const = default;
-};
-
-// What the synchronous K-data call returns to the charts.
-struct BarList {
-  struct Header {
-    std::string first;
-    std::string second;
-    std::string period;  // the chart period, "%d"
-    std::string fourth;
-    std::size_t count = 0;
-
-    bool operator==(const Header&) const = default;
-  };
-  Header header;
-  std::list<Bar> bars;
-
-  bool empty() const { return bars.empty(); }
-  bool operator==(const BarList&) const = default;
 };
 
 // Optional payload of message 11122 (Msg::RefreshPolledQuotes): the A-share

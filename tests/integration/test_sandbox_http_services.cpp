@@ -139,14 +139,13 @@ TEST_F(SandboxHttpServices, KDataOfEveryPeriodComesBackInOrder) {
                  Case{30, 12, true}, Case{60, 8, true}, Case{market::kPeriodDay, 0, false}}) {
     SCOPED_TRACE(k.period);
     auto list = c.fetchKDataSync("600000", k.period, k.count, "20160801", "20160831");
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.header.period, std::to_string(k.period));
-    EXPECT_EQ(list.header.count, list.bars.size());
+    ASSERT_FALSE(list.bars.empty());
+    EXPECT_EQ(list.header[2], std::to_string(k.period));
     // August 2016 holds 23 trading days: a larger count gets them all.
     std::size_t expected = k.period == market::kPeriodDay ? 23u : static_cast<std::size_t>(k.count);
     EXPECT_EQ(list.bars.size(), expected);
     std::string previous;
-    std::int32_t seq = 0;
+    int seq = 0;
     for (const auto& bar : list.bars) {
       EXPECT_EQ(bar.sequence, seq++);
       EXPECT_LT(previous, bar.key);
@@ -155,16 +154,15 @@ TEST_F(SandboxHttpServices, KDataOfEveryPeriodComesBackInOrder) {
       if (k.intraday) {
         EXPECT_TRUE(market::isAShareTradingTime(bar.key.substr(9)));
       }
-      int rising = market::compareDecimal(bar.close, bar.open);
-      EXPECT_EQ(bar.direction, rising > 0 ? 1 : (rising < 0 ? 2 : 0));
+      EXPECT_EQ(bar.direction, market::barDirection(bar.open, bar.close));
     }
     if (k.period == market::kPeriodDay) {
       EXPECT_EQ(list.bars.front().key, "20160801");
       EXPECT_EQ(list.bars.back().key, "20160831");
     }
   }
-  EXPECT_TRUE(c.fetchKDataSync("600000", 0, 5, "", "20160831").empty());
-  EXPECT_TRUE(c.fetchKDataSync("999999", 0, 5, "20160801", "20160831").empty());
+  EXPECT_TRUE(c.fetchKDataSync("600000", 0, 5, "", "20160831").bars.empty());
+  EXPECT_TRUE(c.fetchKDataSync("999999", 0, 5, "20160801", "20160831").bars.empty());
 }
 
 TEST_F(SandboxHttpServices, AsynchronousKDataHandsBarsToTheCharts) {
