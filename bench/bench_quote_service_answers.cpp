@@ -126,12 +126,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto mps = [&](const char* name) { return reporter.itemsPerSecond[name] / 1e6; };
+  auto rate = [&](const char* name) { return reporter.itemsPerSecond[name]; };
+  // Milliseconds for `items` at a run's rate (0 when the run was filtered out).
+  auto ms = [&](const char* name, double items) { return rate(name) > 0 ? items / rate(name) * 1e3 : 0.0; };
   std::printf(
       "quote service answers: list %.2f M items/s (5000 codes in %.1f ms), real-time %.2f M items/s "
-      "(50-code cycle %.1f us), K-data %.2f M bars/s\n",
-      mps("BM_ShareListAnswer/5000"), 5000.0 / (mps("BM_ShareListAnswer/5000") * 1e6) * 1e3,
-      mps("BM_RealtimeCycle/5000"), 50.0 / (mps("BM_RealtimeCycle/50") * 1e6) * 1e6, mps("BM_KDataAnswer/1200"));
+      "(50-code cycle %.2f ms), K-data %.2f M bars/s\n",
+      rate("BM_ShareListAnswer/5000") / 1e6, ms("BM_ShareListAnswer/5000", 5000), rate("BM_RealtimeCycle/5000") / 1e6,
+      ms("BM_RealtimeCycle/50", 50), rate("BM_KDataAnswer/1200") / 1e6);
   benchmark::Shutdown();
   return 0;
 }

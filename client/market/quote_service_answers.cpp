@@ -123,8 +123,15 @@ std::optional<std::vector<KBar>> decodeKDataAnswer(std::string_view answer, cons
       bars.push_back(kBar(element, code));
     }
   }
-  std::stable_sort(bars.begin(), bars.end(), [](const KBar& a, const KBar& b) { return barTime(a) < barTime(b); });
-  return bars;
+  // Keys computed once: the comparison runs n log n times.
+  std::vector<std::pair<std::tuple<int, int, int, int, int>, std::size_t>> order;
+  order.reserve(bars.size());
+  for (std::size_t b = 0; b < bars.size(); ++b) order.emplace_back(barTime(bars[b]), b);
+  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<KBar> sorted;
+  sorted.reserve(bars.size());
+  for (const auto& [key, b] : order) sorted.push_back(std::move(bars[b]));
+  return sorted;
 }
 
 }  // namespace velmora::market
