@@ -29,7 +29,9 @@ long long toInteger(const std::string& text) {
 }
 
 std::string stampOf(const RealtimeItem& item) {
-  std::string stamp = item[F::date] + " " + item[F::time];
+  std::string stamp;
+  stamp.reserve(item[F::date].size() + 1 + item[F::time].size());
+  stamp.append(item[F::date]).append(1, ' ').append(item[F::time]);
   std::erase(stamp, '-');
   return stamp;
 }
@@ -64,23 +66,24 @@ QuoteMessage RealtimeQuoteConverter::convert(const RealtimeItem& item) const {
   }
 
   if (auto previous = m_previous.find(q.code); previous != m_previous.end()) {
-    const Quote& before = previous->second;
+    const Previous& before = previous->second;
     q.changeFlags = 0;
     if (q.last != before.last) q.changeFlags |= kLastChanged;
     long long now = toInteger(q.volume);
     long long then = toInteger(before.volume);
-    q.currentHand = (now != 0 && then != 0 && now > then) ? std::to_string(now - then) : "0";
-    if (q.currentHand != "0") q.changeFlags |= kVolumeMoved;
+    long long hand = (now != 0 && then != 0 && now > then) ? now - then : 0;
+    q.currentHand = std::to_string(hand);
+    if (hand != 0) q.changeFlags |= kVolumeMoved;
   } else {
     q.changeFlags = kLastChanged;
-    q.currentHand = "0";
+    q.currentHand = std::to_string(0);
   }
 
   QuoteMessage message;
   message.stale = item[F::status] == "3" ? 1 : 0;
   message.connectionId = 0;
-  message.latest = q;
-  message.ticks.push_back(std::move(q));
+  message.ticks.push_back(q);
+  message.latest = std::move(q);
   return message;
 }
 

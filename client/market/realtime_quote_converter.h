@@ -18,12 +18,17 @@ class RealtimeQuoteConverter {
   // the code is suspended (status 3). Does not remember the quote.
   QuoteMessage convert(const RealtimeItem& item) const;
   // Remembers the quote as the code's previous one (after it was announced).
-  void remember(const Quote& quote) { m_previous[quote.code] = quote; }
+  void remember(const Quote& quote) { m_previous[quote.code] = Previous{quote.last, quote.volume}; }
 
   std::size_t knownCodes() const { return m_previous.size(); }
 
  private:
-  std::unordered_map<std::string, Quote> m_previous;
+  // What the next quote of the code compares with: its last price and volume.
+  struct Previous {
+    std::string last;
+    std::string volume;
+  };
+  std::unordered_map<std::string, Previous> m_previous;
 };
 
 // The five levels of an item as the depth windows take them.
