@@ -129,9 +129,13 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     market::QuoteServiceClient quotes(hub, config);
     market::TradingCalendarClient calendar(config);
     shell::wireQuoteServices(dialog, quotes);
-    // Without a board, the polled set is what "poll" last set.
+    // Without a board view, the polled set is what "poll" last set: 11122
+    // (timer 2) fetches it again.
     std::vector<std::string> pollCodes;
-    dialog.hooks().pollingSet = [&pollCodes] { return pollCodes; };
+    hub.on(platform::Msg::RefreshPolledQuotes, [&dialog, &pollCodes](const platform::Message&) {
+      if (!pollCodes.empty() && dialog.hooks().setRealtimeCodes) dialog.hooks().setRealtimeCodes(pollCodes);
+      return 0;
+    });
     ConsoleCharts consoleCharts(print);
     shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts);
     charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {

@@ -103,8 +103,8 @@ std::optional<CommandOutcome> runMarketCommand(const std::vector<std::string>& w
     auto codes = splitCodes(w[1]);
     if (codes.empty()) return usage("poll CODE[,CODE...]");
     *t.pollCodes = codes;
-    t.hub.send(platform::Msg::RefreshPolledQuotes, market::PollingSet{codes});
-    return CommandOutcome{commandJson(cmd, 0, {{"codes", std::to_string(codes.size())}}), false};
+    int result = t.quotes != nullptr ? t.quotes->setRealtimeCodes(codes) : -1;
+    return CommandOutcome{commandJson(cmd, result, {{"codes", std::to_string(codes.size())}}), false};
   }
   if (cmd == "kdata") {
     int period = 0;

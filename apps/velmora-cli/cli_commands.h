@@ -26,7 +26,7 @@ struct CommandTarget {
   // The A-share services; commands that need one answer with an error without it.
   market::QuoteServiceClient* quotes = nullptr;
   market::TradingCalendarClient* calendar = nullptr;
-  // The codes "poll" set: the polled set that timer 2 refreshes.
+  // The codes "poll" set, which timer 2 (11122) polls again.
   std::vector<std::string>* pollCodes = nullptr;
   market::ChartBridge* charts = nullptr;
 };

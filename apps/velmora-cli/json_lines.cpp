@@ -170,10 +170,6 @@ void addRecordFields(json_t* o, const platform::Message& m) {
       json_array_append_new(items, row);
     }
     json_object_set_new(o, "items", items);
-  } else if (const auto* polled = m.payload<market::PollingSet>()) {
-    json_t* codes = json_array();
-    for (const auto& code : polled->codes) json_array_append_new(codes, json_stringn(code.data(), code.size()));
-    json_object_set_new(o, "codes", codes);
   } else if (const auto* n = m.payload<gateway::NewOrderRequest>()) {
     set(o, "code", n->code);
     set(o, "price", n->price);

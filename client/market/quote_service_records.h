@@ -98,12 +98,4 @@ struct KDataRequest {
   bool operator==(const KDataRequest&) const = default;
 };
 
-// Optional payload of message 11122 (Msg::RefreshPolledQuotes): the A-share
-// codes to poll. Without it the handler asks the board for its visible rows.
-struct PollingSet {
-  std::vector<std::string> codes;
-
-  bool operator==(const PollingSet&) const = default;
-};
-
 }  // namespace velmora::market

@@ -48,9 +48,6 @@ struct MainWindowHooks {
   std::function<void()> createBoards;
   std::function<void()> createConsole;
   std::function<void()> startShareListThread;
-  // The A-share codes the poller fetches (11122 without a code list): the
-  // visible A-share rows of the board and the A-share positions.
-  std::function<std::vector<std::string>()> pollingSet;
   std::function<bool()> hasProxyTradeConnection;
   std::function<void()> startServerClock;
   std::function<void()> createCharts;
@@ -71,6 +68,8 @@ struct MainWindowHooks {
   std::function<std::string()> chartMarket;
   // A contract pick or a board selection: the contract the charts show.
   std::function<void(const std::string& code)> showChartContract;
+  // The A-share codes the HTTP real-time poller fetches (11122), sorted.
+  std::function<void(const std::vector<std::string>& codes)> setRealtimeCodes;
 
   // Shutdown, in this order.
   std::function<void()> saveWatchlist;
