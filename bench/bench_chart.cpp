@@ -1,4 +1,5 @@
-// Redraw and real-time update cost of the chart components, offscreen.
+// Redraw and real-time update cost of the chart components, offscreen, in
+// GUI-thread CPU time.
 // Prints one line per chart:
 //   chart kind=candle bars=10000 redraw_ms=7.9 update_ms=0.4
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "client/market/bar_list.h"
@@ -15,7 +17,18 @@
 #include "components/charts/time_share_chart.h"
 
 using namespace velmora;
-using Clock = std::chrono::steady_clock;
+
+// Thread CPU time, so that a busy machine does not inflate the figures: the
+// drawing is single-threaded on the GUI thread.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec));
+  }
+};
 
 namespace {
 
