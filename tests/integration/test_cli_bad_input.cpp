@@ -10,6 +10,7 @@
 #include "apps/velmora-cli/json_lines.h"
 #include "platform/utf8.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
 #include "tests/support/temp_dir.h"
@@ -23,18 +24,6 @@ using velmora::testing::TempDir;
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
-
-velmora::gateway::ConnectionTimings fastTimings() {
-  velmora::gateway::ConnectionTimings t;
-  t.reconnectPause = 100ms;
-  t.connectStep = 5ms;
-  t.afterConnect = 20ms;
-  t.loginWait = 1000ms;
-  t.readerCycle = 20ms;
-  t.pollStartDelay = 50ms;
-  t.pollStep = 20ms;
-  return t;
-}
 
 // An install root (bin/Config.ini) and a sandbox it may point at.
 class CliBadInput : public ::testing::Test {
@@ -67,12 +56,13 @@ class CliBadInput : public ::testing::Test {
   // Runs the client to its end with `input` on stdin; the exit status.
   int runToEnd(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
-    return velmora::cli::runCli(args, in, m_out.stream(), m_err.stream(), fastTimings());
+    return velmora::cli::runCli(args, in, m_out.stream(), m_err.stream(), velmora::testing::cliTestTimings());
   }
 
   void start(const std::vector<std::string>& args) {
     m_client = std::thread([this, args] {
-      m_exit = velmora::cli::runCli(args, m_in.stream(), m_out.stream(), m_err.stream(), fastTimings());
+      m_exit =
+          velmora::cli::runCli(args, m_in.stream(), m_out.stream(), m_err.stream(), velmora::testing::cliTestTimings());
     });
   }
 
@@ -123,7 +113,8 @@ TEST_F(CliBadInput, RootsThatAreNotInstallRootsExit64BeforeAnyLogin) {
     LineSink out;
     LineSink err;
     std::istringstream in("demo123\n");
-    EXPECT_EQ(velmora::cli::runCli(c.args, in, out.stream(), err.stream(), fastTimings()), 64) << c.error;
+    EXPECT_EQ(velmora::cli::runCli(c.args, in, out.stream(), err.stream(), velmora::testing::cliTestTimings()), 64)
+        << c.error;
     EXPECT_EQ(err.lines(), std::vector<std::string>{"velmora-cli: " + c.error});
     EXPECT_TRUE(out.lines().empty()) << c.error;
   }
@@ -143,7 +134,7 @@ TEST_F(CliBadInput, APasswordFileOthersCanReadIsUsedWithAWarning) {
   ::chmod(path.c_str(), 0600);
   std::istringstream none;
   velmora::cli::runCli({"--root", m_root.path(), "--server", server(), "--user", "demo", "--password-file", path}, none,
-                       m_out.stream(), err.stream(), fastTimings());
+                       m_out.stream(), err.stream(), velmora::testing::cliTestTimings());
   EXPECT_FALSE(err.contains("warning"));
 }
 

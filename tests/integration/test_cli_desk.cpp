@@ -11,6 +11,7 @@
 
 #include "apps/velmora-cli/cli_app.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
 #include "tests/support/temp_dir.h"
@@ -22,21 +23,6 @@ using velmora::testing::LineSink;
 using velmora::testing::TempDir;
 
 namespace {
-
-velmora::gateway::ConnectionTimings fastTimings() {
-  velmora::gateway::ConnectionTimings t;
-  t.reconnectPause = 100ms;
-  t.stoppedPoll = 10ms;
-  t.connectStep = 5ms;
-  t.afterConnect = 20ms;
-  t.loginWait = 1000ms;
-  t.fallbackPause = 20ms;
-  t.fallbackSettle = 50ms;
-  t.readerCycle = 20ms;
-  t.pollStartDelay = 50ms;
-  t.pollStep = 20ms;
-  return t;
-}
 
 std::string dayText(int daysBack) {
   std::time_t t = std::time(nullptr) - static_cast<std::time_t>(daysBack) * 86400;
@@ -117,7 +103,8 @@ class DeskAgainstSandbox : public ::testing::Test {
         "--root", m_root.path(), "--server",        "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway),
         "--user", user,          "--password-stdin"};
     c.thread = std::thread([&c, args] {
-      c.exit = velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), fastTimings());
+      c.exit =
+          velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), velmora::testing::cliTestTimings());
     });
   }
   void startAndSettle(Client& c) {

@@ -9,6 +9,7 @@
 
 #include "apps/velmora-cli/cli_app.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
 #include "tests/support/temp_dir.h"
@@ -20,21 +21,6 @@ using velmora::testing::LineSink;
 using velmora::testing::TempDir;
 
 namespace {
-
-velmora::gateway::ConnectionTimings fastTimings() {
-  velmora::gateway::ConnectionTimings t;
-  t.reconnectPause = 100ms;
-  t.stoppedPoll = 10ms;
-  t.connectStep = 5ms;
-  t.afterConnect = 20ms;
-  t.loginWait = 1000ms;
-  t.fallbackPause = 20ms;
-  t.fallbackSettle = 50ms;
-  t.readerCycle = 20ms;
-  t.pollStartDelay = 50ms;
-  t.pollStep = 20ms;
-  return t;
-}
 
 // A sandbox on ephemeral ports, an install root whose Config.ini points the
 // quote-only entry at it, and the client running on its own thread.
@@ -70,7 +56,8 @@ class CliAgainstSandbox : public ::testing::Test {
 
   void start(std::vector<std::string> args) {
     m_client = std::thread([this, args] {
-      m_exit = velmora::cli::runCli(args, m_in.stream(), m_out.stream(), m_err.stream(), fastTimings());
+      m_exit =
+          velmora::cli::runCli(args, m_in.stream(), m_out.stream(), m_err.stream(), velmora::testing::cliTestTimings());
     });
   }
 
