@@ -16,6 +16,14 @@ enum class Msg : int {
   ServerTime = 1912,
   BoardPageData = 2029,
 
+  // Keys F1 ... F7 on a board page.
+  BoardKeyF1 = 11038,
+  BoardKeyF2 = 11039,
+  BoardKeyF3 = 11040,
+  BoardKeyF4 = 11041,
+  BoardKeyF5 = 11042,
+  BoardKeyF6 = 11043,
+  BoardKeyF7 = 11044,
   SetCursor = 11045,
   SpeedTestDone = 11054,
   DepthBookUpdate = 11056,

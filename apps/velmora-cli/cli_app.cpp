@@ -9,6 +9,7 @@
 
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
+#include "apps/velmora-cli/console_board.h"
 #include "apps/velmora-cli/console_charts.h"
 #include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_view.h"
@@ -20,6 +21,7 @@
 #include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
 #include "client/market/trading_calendar_client.h"
+#include "client/shell/board_wiring.h"
 #include "client/shell/chart_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
@@ -129,17 +131,25 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     market::QuoteServiceClient quotes(hub, config);
     market::TradingCalendarClient calendar(config);
     shell::wireQuoteServices(dialog, quotes);
-    // Without a board view, the polled set is what "poll" last set: 11122
-    // (timer 2) fetches it again.
-    std::vector<std::string> pollCodes;
-    hub.on(platform::Msg::RefreshPolledQuotes, [&dialog, &pollCodes](const platform::Message&) {
-      if (!pollCodes.empty() && dialog.hooks().setRealtimeCodes) dialog.hooks().setRealtimeCodes(pollCodes);
-      return 0;
-    });
     ConsoleCharts consoleCharts(print);
     shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts);
     charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
       return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
+    });
+    market::QuoteBoard board(store, hub);
+    ConsoleBoard boardView(board, print);
+    board.setView(&boardView);
+    shell::BoardWiring boardWiring(dialog, storeHandlers, store, board, view);
+    BoardCommandTarget boardTarget{board, store, boardView};
+    // 11122 (timer 2): the board's polled set (the first rows of A股 or of
+    // 我的板块 when current, and held A-shares); while it has none, what
+    // "poll" last set is fetched again.
+    std::vector<std::string> pollCodes;
+    hub.on(platform::Msg::RefreshPolledQuotes, [&dialog, &board, &pollCodes](const platform::Message&) {
+      if (board.updatePollingSet().empty() && !pollCodes.empty() && dialog.hooks().setRealtimeCodes) {
+        dialog.hooks().setRealtimeCodes(pollCodes);
+      }
+      return 0;
     });
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
@@ -164,8 +174,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub,   service.lookup(), replySlots, states,     &desk,
-                           &host, &quotes,          &calendar,  &pollCodes, &charts.bridge()};
+      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,       &host,
+                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/velmora-cli/chart_commands.h"
+#include "apps/velmora-cli/console_board.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/desk/csv_export.h"
 #include "client/gateway/requests.h"
@@ -140,6 +141,9 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   const std::string& cmd = w[0];
   auto usage = [&](const char* form) { return CommandOutcome{errorJson(std::string("usage: ") + form), false}; };
 
+  if (t.board) {
+    if (auto outcome = runBoardCommand(line, *t.board)) return *outcome;
+  }
   if (cmd == "quit") {
     if (w.size() != 1) return usage("quit");
     return {commandJson(cmd, 0), true};

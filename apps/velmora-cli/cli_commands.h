@@ -14,6 +14,8 @@
 
 namespace velmora::cli {
 
+struct BoardCommandTarget;
+
 // What a command acts on; all owned by the running client.
 struct CommandTarget {
   platform::Hub& hub;
@@ -29,6 +31,7 @@ struct CommandTarget {
   // The codes "poll" set, which timer 2 (11122) polls again.
   std::vector<std::string>* pollCodes = nullptr;
   market::ChartBridge* charts = nullptr;
+  BoardCommandTarget* board = nullptr;  // the quote board commands, when there is a board
 };
 
 struct CommandOutcome {

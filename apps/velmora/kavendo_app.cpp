@@ -21,6 +21,7 @@
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
+#include "client/ui/board_host.h"
 #include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
 #include "platform/hub.h"
@@ -114,6 +115,7 @@ int CKavendoApp::run(int argc, char** argv) {
     charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
       return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
     });
+    ui::BoardHost boardHost(window, dialog, storeHandlers, store);
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

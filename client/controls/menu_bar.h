@@ -4,8 +4,8 @@
 
 namespace velmora::ui {
 
-// The light menu bar of the main window: 25 pixels high, "宋体" 11 points,
-// background 238, 238, 238.
+// The menu bar of the main window: 25 pixels high, "宋体" 11 points, in the
+// dark look of the application's theme.
 class LightMenuBar final : public QMenuBar {
   Q_OBJECT
  public:

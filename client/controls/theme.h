@@ -24,7 +24,8 @@ inline const QColor kAccent{255, 176, 32};
 inline const QColor kHover{52, 56, 68};
 inline const QColor kPressed{70, 76, 92};
 inline const QColor kCloseHover{196, 43, 28};
-inline const QColor kMenuBar{238, 238, 238};
+inline const QColor kMenuBar{24, 26, 32};
+inline const QColor kSelection{34, 52, 96};
 inline const QColor kRise{255, 64, 64};
 inline const QColor kFall{0, 204, 102};
 
@@ -39,6 +40,11 @@ void installFonts();
 
 // The program's mark: a rounded amber square with a "V".
 QIcon appIcon();
+
+// The dark look of every window: palette and style sheet of the menu bar,
+// menus, scroll bars, headers, tabs, lists, edits, buttons and dialogs.
+// Widgets with their own style sheet keep it. Idempotent.
+void applyDarkTheme();
 
 // "宋体" at `points`.
 QFont songTi(int points, bool bold = false);

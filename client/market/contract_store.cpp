@@ -134,6 +134,14 @@ std::vector<Board> ContractStore::snapshotBoards() const {
   return boards;
 }
 
+std::vector<std::string> ContractStore::boardNames() const {
+  std::lock_guard lock(m_boardLock);
+  std::vector<std::string> names;
+  names.reserve(m_boards.size());
+  for (const auto& b : m_boards) names.push_back(b.name);
+  return names;
+}
+
 std::optional<Board> ContractStore::copyBoard(const std::string& boardName) const {
   std::lock_guard lock(m_boardLock);
   const StoredBoard* b = findBoard(boardName);

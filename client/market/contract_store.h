@@ -67,6 +67,8 @@ class ContractStore {
   void mergeBoard(const Board& incoming);
 
   std::vector<Board> snapshotBoards() const;
+  // The board names in rank order, without copying the boards.
+  std::vector<std::string> boardNames() const;
   std::optional<Board> copyBoard(const std::string& boardName) const;
   bool boardContains(const std::string& boardName, const std::string& code) const;
   // First contract with the code, boards in rank order.

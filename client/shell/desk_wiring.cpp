@@ -41,6 +41,13 @@ void wireDesk(CKavendoDlg& dialog, desk::TradingDesk& desk) {
     desk.context().host.setListButtons(true);
     desk.showInitialNotice();
   };
+  // The board's selection goes to the panel; held positions join the polled A-share codes.
+  hooks.boardSelection = [&desk](const std::string& code) { desk.onBoardSelection(code); };
+  hooks.heldPositionCodes = [&desk] {
+    std::vector<std::string> codes;
+    for (const auto& p : desk.tables().positions()) codes.push_back(p.code);
+    return codes;
+  };
   desk.password().setChangedHook([&dialog](const std::string& password) {
     if (dialog.hooks().passwordChanged) dialog.hooks().passwordChanged(password);
   });

@@ -68,8 +68,13 @@ struct MainWindowHooks {
   std::function<std::string()> chartMarket;
   // A contract pick or a board selection: the contract the charts show.
   std::function<void(const std::string& code)> showChartContract;
+  // A board row was selected (the code; empty when the selection was
+  // cleared); called again when the selected row's quote changes.
+  std::function<void(const std::string& code)> boardSelection;
   // The A-share codes the HTTP real-time poller fetches (11122), sorted.
   std::function<void(const std::vector<std::string>& codes)> setRealtimeCodes;
+  // Codes of the open positions: their A-share codes are always polled.
+  std::function<std::vector<std::string>()> heldPositionCodes;
 
   // Shutdown, in this order.
   std::function<void()> saveWatchlist;

@@ -181,7 +181,18 @@ void MainWindow::setStatusText(int pane, const std::string& text) {
 }
 
 void MainWindow::showWindowMaximized() {
+  if (!m_rememberedGeometry.isEmpty() && restoreGeometry(m_rememberedGeometry)) {
+    show();
+    return;
+  }
   QWidget::showMaximized();
+}
+
+void MainWindow::setUpperWidget(QWidget* widget) {
+  m_upperWidget = widget;
+  widget->setParent(m_upper);
+  widget->setGeometry(m_upper->rect());
+  widget->show();
 }
 
 int MainWindow::clientHeight() const {
@@ -229,6 +240,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (m_keyRouter && m_keyRouter(event)) {
+    event->accept();
+    return;
+  }
   // Enter and Escape never close the main window.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
     event->accept();
@@ -260,6 +275,7 @@ void MainWindow::layoutChildren() {
   int split = std::clamp(c.top() + m_split, y, std::max(y, bottom));
   m_upper->setGeometry(c.left(), y, c.width(), split - y);
   m_lower->setGeometry(c.left(), split, c.width(), std::max(0, bottom - split));
+  if (m_upperWidget) m_upperWidget->setGeometry(m_upper->rect());
 }
 
 }  // namespace velmora::ui

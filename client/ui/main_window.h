@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QEventLoop>
+#include <QPointer>
+#include <functional>
 
 #include "client/controls/frame_window.h"
 #include "client/shell/i_main_view.h"
@@ -49,6 +52,15 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   int runModal() override;
   void endModal(int result) override;
 
+  // The quote board: fills the upper area.
+  void setUpperWidget(QWidget* widget);
+  // Keys the window receives go here first (the search window opens on a
+  // letter or digit); true when taken.
+  void setKeyRouter(std::function<bool(QKeyEvent*)> router) { m_keyRouter = std::move(router); }
+  // The geometry the window had last time; showWindowMaximized() restores it
+  // instead of maximising.
+  void setRememberedGeometry(const QByteArray& geometry) { m_rememberedGeometry = geometry; }
+
   LightMenuBar* menuBarWidget() const { return m_menuBar; }
   components::ButtonBar* buttonBar() const { return m_buttonBar; }
   PaneStatusBar* statusBar() const { return m_statusBar; }
@@ -78,6 +90,9 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   CaptionButton* m_tabs[2] = {nullptr, nullptr};
   int m_split = 100;
   QEventLoop* m_loop = nullptr;
+  QPointer<QWidget> m_upperWidget;
+  std::function<bool(QKeyEvent*)> m_keyRouter;
+  QByteArray m_rememberedGeometry;
 };
 
 // A system cursor by its classic identifier; the arrow for unknown ones.

@@ -1,0 +1,206 @@
+// The quote board under load: the real main window, store, handlers and
+// board on the offscreen platform; a feeder thread hands quotes to the hub
+// as a reader does (blocking send of 11108) at a fixed rate for N contracts.
+//
+// Per run it prints
+//   board rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D
+// busy: share of wall time the GUI thread spent awake; p50/p99: from the
+// feeder's hand-over to the paint of the cell that shows the value (painted
+// cells only: one quote in ten goes to a row on the visible page so that
+// the figures rest on enough samples; the rest are spread over all rows);
+// dropped: rows whose latest fed value is not what the board shows at the end.
+//
+// bench_board [ROWS RATE]...   (default: 600, 6000, 20000 rows at 2000 and 20000/s)
+#include <unistd.h>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/controls/theme.h"
+#include "client/market/store_handlers.h"
+#include "client/shell/kavendo_dlg.h"
+#include "client/shell/store_wiring.h"
+#include "client/ui/board_host.h"
+#include "client/ui/board_model.h"
+#include "client/ui/main_window.h"
+#include "platform/hub.h"
+#include "platform/qt/qt_dispatcher.h"
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto kRunTime = std::chrono::seconds(4);
+constexpr int kVisibleShare = 10;  // one quote in ten to a visible row
+
+std::int64_t nowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Records, for column 9 (成交量, which carries the hand-over time), the delay
+// from hand-over to the first paint of each new value.
+class LatencyDelegate final : public QStyledItemDelegate {
+ public:
+  LatencyDelegate(std::size_t rows, QObject* parent) : QStyledItemDelegate(parent), m_last(rows, 0) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != 9) return;
+    bool ok = false;
+    qint64 stamp = index.data().toLongLong(&ok);
+    auto row = static_cast<std::size_t>(index.row());
+    if (!ok || row >= m_last.size() || stamp <= m_last[row]) return;
+    m_last[row] = stamp;
+    latencies.push_back(static_cast<double>(nowMicros() - stamp) / 1000.0);
+  }
+  mutable std::vector<double> latencies;
+
+ private:
+  mutable std::vector<std::int64_t> m_last;
+};
+
+long rssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+void run(std::size_t rows, int rate, const std::string& root) {
+  platform::QtDispatcher dispatcher;
+  platform::Hub hub(dispatcher);
+  gateway::ConnectionStates states;
+  market::ContractStore store;
+  ui::MainWindow window(hub);
+  shell::CKavendoDlg dlg({hub, window, shell::InstallPaths::fromRoot(root), states, {}, {}});
+  market::StoreHandlers handlers(hub, store);
+  shell::wireStore(dlg, handlers);
+  ui::BoardHost host(window, dlg, handlers, store);
+  window.setEvents(&dlg);
+  dlg.initBeforeLogin();
+  dlg.initAfterLogin();
+  window.setGeometry(0, 0, 1600, 1400);
+  window.show();
+
+  market::ContractList list;
+  list.header = {"CL", "原油", "NYMEX"};
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::string code = "C" + std::to_string(100000 + i);
+    codes.push_back(code);
+    list.contracts[code] = {code, "合约" + std::to_string(i), static_cast<std::int32_t>(rows - i), "NULL"};
+  }
+  std::thread([&] { hub.send(platform::Msg::ContractList, list); }).join();
+  while (host.tabs().count() == 0 || host.tabs().model(0)->rowCount() != static_cast<int>(rows)) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  auto* table = host.tabs().table(0);
+  auto* delegate = new LatencyDelegate(rows, table);
+  table->setItemDelegate(delegate);
+  auto deadline = Clock::now() + std::chrono::milliseconds(300);
+  while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  auto visible = std::max<std::size_t>(1, host.tabs().visibleRows(0).count - 2);
+  if (rows == 6000) std::fprintf(stderr, "rss with 6000 rows shown: %ld kB\n", rssKb());
+
+  std::atomic<std::int64_t> busyMicros{0};
+  std::int64_t awakeAt = nowMicros();
+  auto* events = QAbstractEventDispatcher::instance();
+  auto c1 = QObject::connect(events, &QAbstractEventDispatcher::awake, [&] { awakeAt = nowMicros(); });
+  auto c2 =
+      QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMicros += nowMicros() - awakeAt; });
+
+  std::vector<std::int64_t> lastSent(rows, 0);
+  std::atomic<bool> done{false};
+  auto start = Clock::now();
+  std::thread feeder([&] {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> anyRow(0, rows - 1);
+    std::uniform_int_distribution<std::size_t> visibleRow(0, std::min(visible, rows) - 1);
+    std::uniform_int_distribution<int> cents(9000, 11000);
+    auto interval = std::chrono::nanoseconds(1'000'000'000 / rate);
+    auto next = Clock::now();
+    for (long n = 0; Clock::now() - start < kRunTime; ++n) {
+      std::this_thread::sleep_until(next);
+      next += interval;
+      std::size_t row = n % kVisibleShare == 0 ? visibleRow(random) : anyRow(random);
+      market::QuoteMessage m;
+      m.latest.code = codes[row];
+      m.latest.last = std::to_string(cents(random) / 100) + "." + std::to_string(cents(random) % 100);
+      m.latest.prevClose = "100.00";
+      std::int64_t stamp = nowMicros();
+      m.latest.volume = std::to_string(stamp);
+      lastSent[row] = stamp;
+      hub.send(platform::Msg::Quote, m);
+    }
+    done = true;
+  });
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  auto wall = Clock::now() - start;
+  feeder.join();
+  QObject::disconnect(c1);
+  QObject::disconnect(c2);
+  deadline = Clock::now() + std::chrono::milliseconds(300);
+  while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
+
+  std::size_t dropped = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (lastSent[r] == 0) continue;
+    const auto& board = host.board();
+    auto at = board.pageIndex("原油");
+    std::size_t row = r;  // the weights put code r on row r
+    if (!at || board.cells(*at, row)[9].text != std::to_string(lastSent[r])) ++dropped;
+  }
+  double busy = 100.0 * static_cast<double>(busyMicros.load()) /
+                static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
+  std::printf("board rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu\n", rows, rate, busy,
+              percentile(delegate->latencies, 0.5), percentile(delegate->latencies, 0.99), dropped);
+  std::fflush(stdout);
+  std::fprintf(stderr, "  samples=%zu rows flushed=%llu quotes=%llu\n", delegate->latencies.size(),
+               static_cast<unsigned long long>(host.board().rowsFlushed()),
+               static_cast<unsigned long long>(host.board().quotesRecorded()));
+  window.setEvents(nullptr);
+  hub.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ui::theme::installFonts();
+  auto root = std::filesystem::temp_directory_path() / ("bench_board." + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "bin");
+  std::ofstream(root / "bin/Config.ini") << "[security]\nContainerKey="
+                                         << "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n";
+  std::vector<std::pair<std::size_t, int>> runs;
+  for (int i = 1; i + 1 < argc; i += 2) runs.emplace_back(std::stoul(argv[i]), std::stoi(argv[i + 1]));
+  if (runs.empty()) {
+    for (std::size_t rows : {600u, 6000u, 20000u}) {
+      for (int rate : {2000, 20000}) runs.emplace_back(rows, rate);
+    }
+  }
+  for (auto [rows, rate] : runs) run(rows, rate, root.string());
+  std::filesystem::remove_all(root);
+  return 0;
+}
