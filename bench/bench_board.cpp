@@ -4,18 +4,19 @@
 //
 // Per run it prints
 //   board rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D
-// busy: share of wall time the GUI thread spent awake; p50/p99: from the
+// busy: the GUI thread's CPU time over the wall time of the run; p50/p99: from the
 // feeder's hand-over to the paint of the cell that shows the value (painted
 // cells only: one quote in ten goes to a row on the visible page so that
 // the figures rest on enough samples; the rest are spread over all rows);
 // dropped: rows whose latest fed value is not what the board shows at the end.
 //
 // bench_board [ROWS RATE]...   (default: 600, 6000, 20000 rows at 2000 and 20000/s)
+#include <time.h>
 #include <unistd.h>
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -50,14 +51,14 @@ std::int64_t nowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// Records, for column 9 (成交量, which carries the hand-over time), the delay
+// Records, for column 5 (买量, which carries the hand-over time), the delay
 // from hand-over to the first paint of each new value.
 class LatencyDelegate final : public QStyledItemDelegate {
  public:
   LatencyDelegate(std::size_t rows, QObject* parent) : QStyledItemDelegate(parent), m_last(rows, 0) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() != 9) return;
+    if (index.column() != 5) return;
     bool ok = false;
     qint64 stamp = index.data().toLongLong(&ok);
     auto row = static_cast<std::size_t>(index.row());
@@ -70,6 +71,13 @@ class LatencyDelegate final : public QStyledItemDelegate {
  private:
   mutable std::vector<std::int64_t> m_last;
 };
+
+// CPU time of the calling (GUI) thread: the time it was busy, not waiting.
+std::int64_t threadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
 
 long rssKb() {
   std::ifstream status("/proc/self/status");
@@ -111,7 +119,13 @@ void run(std::size_t rows, int rate, const std::string& root) {
     codes.push_back(code);
     list.contracts[code] = {code, "合约" + std::to_string(i), static_cast<std::int32_t>(rows - i), "NULL"};
   }
-  std::thread([&] { hub.send(platform::Msg::ContractList, list); }).join();
+  std::atomic<bool> listed{false};
+  std::thread lister([&] {
+    hub.send(platform::Msg::ContractList, list);
+    listed = true;
+  });
+  while (!listed) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  lister.join();
   while (host.tabs().count() == 0 || host.tabs().model(0)->rowCount() != static_cast<int>(rows)) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
@@ -121,14 +135,11 @@ void run(std::size_t rows, int rate, const std::string& root) {
   auto deadline = Clock::now() + std::chrono::milliseconds(300);
   while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
   auto visible = std::max<std::size_t>(1, host.tabs().visibleRows(0).count - 2);
+  std::fprintf(stderr, "table visible=%d viewport=%dx%d rows on page=%zu\n", table->isVisible(),
+               table->viewport()->width(), table->viewport()->height(), visible);
   if (rows == 6000) std::fprintf(stderr, "rss with 6000 rows shown: %ld kB\n", rssKb());
 
-  std::atomic<std::int64_t> busyMicros{0};
-  std::int64_t awakeAt = nowMicros();
-  auto* events = QAbstractEventDispatcher::instance();
-  auto c1 = QObject::connect(events, &QAbstractEventDispatcher::awake, [&] { awakeAt = nowMicros(); });
-  auto c2 =
-      QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMicros += nowMicros() - awakeAt; });
+  std::int64_t cpuAtStart = threadCpuMicros();
 
   std::vector<std::int64_t> lastSent(rows, 0);
   std::atomic<bool> done{false};
@@ -149,17 +160,24 @@ void run(std::size_t rows, int rate, const std::string& root) {
       m.latest.last = std::to_string(cents(random) / 100) + "." + std::to_string(cents(random) % 100);
       m.latest.prevClose = "100.00";
       std::int64_t stamp = nowMicros();
-      m.latest.volume = std::to_string(stamp);
+      m.latest.bidVolume = std::to_string(stamp);
       lastSent[row] = stamp;
       hub.send(platform::Msg::Quote, m);
     }
     done = true;
   });
-  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  // A real loop, so that the dispatcher blocks between events and the busy
+  // share can be told from the idle time.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done) loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
   auto wall = Clock::now() - start;
   feeder.join();
-  QObject::disconnect(c1);
-  QObject::disconnect(c2);
+  std::int64_t busyMicros = threadCpuMicros() - cpuAtStart;
   deadline = Clock::now() + std::chrono::milliseconds(300);
   while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
 
@@ -169,9 +187,9 @@ void run(std::size_t rows, int rate, const std::string& root) {
     const auto& board = host.board();
     auto at = board.pageIndex("原油");
     std::size_t row = r;  // the weights put code r on row r
-    if (!at || board.cells(*at, row)[9].text != std::to_string(lastSent[r])) ++dropped;
+    if (!at || board.cells(*at, row)[5].text != std::to_string(lastSent[r])) ++dropped;
   }
-  double busy = 100.0 * static_cast<double>(busyMicros.load()) /
+  double busy = 100.0 * static_cast<double>(busyMicros) /
                 static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
   std::printf("board rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu\n", rows, rate, busy,
               percentile(delegate->latencies, 0.5), percentile(delegate->latencies, 0.99), dropped);

@@ -13,10 +13,10 @@
 namespace velmora::shell {
 
 inline constexpr int kTimerBoardFlush = 3;
-inline constexpr std::chrono::milliseconds kBoardFlushInterval{50};
+inline constexpr std::chrono::milliseconds kBoardFlushInterval{33};  // about 30 repaints a second
 
 // Plugs the quote board into the main window: the store's handlers refresh
-// its pages and record quotes, a 50 ms timer flushes the changed rows,
+// its pages and record quotes, a 33 ms timer flushes the changed rows,
 // 11122 recomputes the polled A-share codes, 11123 selects a contract, the
 // watchlist file is read at start-up and written at exit, and the selection
 // reaches the hooks the desk and the A-share poller fill in.

@@ -9,6 +9,7 @@
 #include "client/controls/caption_button.h"
 #include "client/controls/menu_bar.h"
 #include "client/controls/pane_status_bar.h"
+#include "client/controls/theme.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/ui/main_window.h"
 #include "components/ribbona/button_bar.h"
@@ -115,7 +116,7 @@ TEST_F(MainWindowTest, FrameMenuButtonAndStatusBarsAreInPlace) {
   EXPECT_EQ(menu->font().pointSize(), 11);
   EXPECT_NE(QFontInfo(menu->font()).family(), QStringLiteral("宋体"));  // resolved to an installed CJK font
   QImage menuImage = menu->grab().toImage();
-  EXPECT_EQ(QColor(menuImage.pixel(menuImage.width() - 3, 12)), QColor(238, 238, 238));
+  EXPECT_EQ(QColor(menuImage.pixel(menuImage.width() - 3, 12)), ui::theme::kMenuBar);  // dark, as the window
 
   components::ButtonBar* bar = window->buttonBar();
   ASSERT_NE(bar, nullptr);
