@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "client/market/board_csv.h"
 #include "client/ui/board_model.h"
@@ -18,6 +19,21 @@ namespace {
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The selected row keeps the board's text colours on the selection colour.
+class BoardDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QBrush>()) {
+      option->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
+    }
+  }
+};
 
 class Driving {
  public:
@@ -40,6 +56,7 @@ BoardTable::BoardTable(QWidget* parent) : QTableView(parent) {
   setShowGrid(false);
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  setItemDelegate(new BoardDelegate(this));
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 
 #include "client/controls/theme.h"
 
@@ -83,6 +84,8 @@ CSearchDlg::CSearchDlg(const market::ContractMatcher& matcher, const QString& in
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setShowGrid(false);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->horizontalHeader()->setStretchLastSection(true);
   m_list->verticalHeader()->hide();
   m_list->verticalHeader()->setDefaultSectionSize(18);
   m_list->horizontalHeader()->resizeSection(0, 80);
@@ -102,6 +105,14 @@ CSearchDlg::CSearchDlg(const market::ContractMatcher& matcher, const QString& in
   m_edit->setText(initialText);
   m_edit->setCursorPosition(static_cast<int>(initialText.size()));
   m_edit->setFocus();
+}
+
+void CSearchDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The typed character stays: the caret goes after it, nothing selected.
+  m_edit->setFocus(Qt::OtherFocusReason);
+  m_edit->deselect();
+  m_edit->end(false);
 }
 
 void CSearchDlg::resizeEvent(QResizeEvent* event) {
@@ -145,6 +156,16 @@ void CSearchDlg::pick() {
 }
 
 bool CSearchDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_edit && event->type() == QEvent::FocusIn) {
+    // Window activation selects the whole edit; the typed character must
+    // stay with the caret after it so that the next key extends the text.
+    QTimer::singleShot(0, this, [this] {
+      if (m_edit->hasSelectedText() && m_edit->selectedText() == m_edit->text()) {
+        m_edit->deselect();
+        m_edit->end(false);
+      }
+    });
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
