@@ -125,6 +125,14 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
       t.view.follow(w[2]);
       return CommandOutcome{commandJson("board follow", 0, {{"board", w[2]}}), false};
     }
+    if (w.size() == 2 && w[1] == "open") {
+      board.rowActivated();
+      return CommandOutcome{commandJson("board open", 0), false};
+    }
+    if (w.size() == 3 && w[1] == "select") {
+      bool found = board.selectContract(w[2]);
+      return CommandOutcome{commandJson("board select", found ? 0 : -1, {{"code", w[2]}}), false};
+    }
     if (w.size() == 4 && w[1] == "csv") {
       auto page = board.pageIndex(w[2]);
       if (!page) return CommandOutcome{commandJson("board csv", -1, {{"board", w[2]}}), false};
@@ -134,7 +142,8 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
       file << market::boardCsv(board, *page, columns);
       return CommandOutcome{commandJson("board csv", file.good() ? 0 : -1, {{"file", w[3]}}), false};
     }
-    if (w.size() != 2) return usage("board NAME | board follow NAME|off | board csv NAME FILE");
+    if (w.size() != 2)
+      return usage("board NAME | board follow NAME|off | board select CODE | board open | board csv NAME FILE");
     auto page = board.pageIndex(w[1]);
     if (!page) return CommandOutcome{commandJson("board", -1, {{"board", w[1]}}), false};
     std::string out;
@@ -147,10 +156,6 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
     auto page = board.pageIndex(w[1]);
     if (page) board.setCurrentPage(static_cast<int>(*page));
     return CommandOutcome{commandJson(cmd, page ? 0 : -1, {{"board", w[1]}}), false};
-  }
-  if (cmd == "select") {
-    if (w.size() != 2) return usage("select CODE");
-    return CommandOutcome{commandJson(cmd, board.selectContract(w[1]) ? 0 : -1, {{"code", w[1]}}), false};
   }
   if (cmd == "watch") {
     if (w.size() != 3 || (w[1] != "add" && w[1] != "del")) return usage("watch add|del CODE");
@@ -184,11 +189,6 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
       return usage("key F1..F7");
     board.functionKey(w[1][1] - '0');
     return CommandOutcome{commandJson(cmd, 0, {{"key", w[1]}}), false};
-  }
-  if (cmd == "chart") {
-    if (w.size() != 1) return usage("chart");
-    board.rowActivated();
-    return CommandOutcome{commandJson(cmd, 0), false};
   }
   return std::nullopt;
 }

@@ -49,9 +49,9 @@ struct BoardCommandTarget {
   ConsoleBoard& view;
 };
 
-// The board commands: boards, board NAME, board follow NAME|off, board csv
-// NAME FILE, tab NAME, select CODE, watch add|del CODE, search TEXT, key
-// F1..F7, chart. Nothing for other commands.
+// The board commands: boards, board NAME, board follow NAME|off, board
+// select CODE, board open (double click), board csv NAME FILE, tab NAME,
+// watch add|del CODE, search TEXT, key F1..F7. Nothing for other commands.
 std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardCommandTarget& target);
 
 }  // namespace velmora::cli
