@@ -13,7 +13,7 @@ namespace velmora::cli {
 
 // The quote board of the headless client: no window; the rows of the board
 // named by "board follow NAME" are printed as JSON lines when a flush changes
-// them (coalesced, at most every 50 ms per row). The polled A-share rows are
+// them (coalesced, at most once per flush per row). The polled A-share rows are
 // the first 40 of a page. GUI thread.
 class ConsoleBoard final : public market::IBoardView {
  public:

@@ -38,7 +38,7 @@ struct BoardContextMenu {
 // kept by contract name, the watchlist commands and the polled A-share set.
 //
 // Quotes are coalesced: quoteArrived() only records the row's latest values
-// and marks it; flush() (a timer of about 50 ms) turns every marked row of a
+// and marks it; flush() (a timer of about 33 ms) turns every marked row of a
 // page into one rowsChanged range. Cell texts are formatted when first read
 // after a change, so a page of 100 000 rows costs nothing until it is shown.
 //
