@@ -14,9 +14,9 @@ struct DecimalCase {
   const char* expected;
 };
 
-class DecimalText : public ::testing::TestWithParam<DecimalCase> {};
+class BoardPriceText : public ::testing::TestWithParam<DecimalCase> {};
 
-TEST_P(DecimalText, FormatsAsTheBoardShowsPrices) {
+TEST_P(BoardPriceText, FormatsAsTheBoardShowsPrices) {
   const auto& c = GetParam();
   EXPECT_EQ(formatDecimalText(c.text, c.decimals, c.round), c.expected) << c.text;
 }
