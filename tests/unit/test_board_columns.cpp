@@ -22,7 +22,7 @@ TEST_P(BoardPriceText, FormatsAsTheBoardShowsPrices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DecimalText,
+    Cases, BoardPriceText,
     ::testing::Values(DecimalCase{"1234.56", 1, true, "1234.6"}, DecimalCase{"1.2", 5, true, "1.20000"},
                       DecimalCase{"9.995", 2, true, "10.00"}, DecimalCase{"99.96", 1, true, "100.0"},
                       DecimalCase{"9.5", 0, true, "10"}, DecimalCase{"9.5", 0, false, "9"},
