@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -76,8 +77,13 @@ struct Client {
     m.latest.change = "0.500000";
     m.latest.changePercent = "5.000000";
     m.latest.volume = "77";
-    std::thread worker([&] { hub.send(Msg::Quote, m); });
-    processUntil([&] { return false; }, 20);
+    // The worker waits for the GUI thread, so this thread dispatches until it is through.
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+      hub.send(Msg::Quote, m);
+      sent = true;
+    });
+    processUntil([&] { return sent.load(); });
     worker.join();
   }
   ui::BoardTabs& tabs() { return host->tabs(); }
