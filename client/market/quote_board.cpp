@@ -97,7 +97,8 @@ void QuoteBoard::refreshBoard(const std::string& boardName) {
   if (!index || !board) return;
   Page& page = m_pages[*index];
   fillPage(page, *board);
-  if (page.selectedRow >= 0) {
+  bool hadSelection = page.selectedRow >= 0;
+  if (hadSelection) {
     page.selectedRow = -1;
     for (std::size_t r = 0; r < page.rows.size(); ++r) {
       if (page.rows[r].quote.name == page.selectedName) {
@@ -110,7 +111,9 @@ void QuoteBoard::refreshBoard(const std::string& boardName) {
     m_view->pageReset(*index);
     m_view->showSelection(*index, page.selectedRow, false);
   }
-  if (static_cast<int>(*index) == m_current) selectionChanged();
+  // The panel hears of the selection again (new prices, or cleared); a page
+  // without one tells nobody.
+  if (hadSelection && static_cast<int>(*index) == m_current) selectionChanged();
 }
 
 std::optional<std::size_t> QuoteBoard::findRow(std::size_t page, const std::size_t* hint,

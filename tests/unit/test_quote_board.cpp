@@ -107,6 +107,7 @@ TEST_F(QuoteBoardTest, PagesFollowTheStoreInRankOrderAndCrudeOilBecomesCurrent) 
   EXPECT_EQ(text("原油", 0, 2), "原油2607(主力)");
   EXPECT_EQ(board.cells(0, 0)[0].colour, CellColour::Red);
   EXPECT_EQ(text("原油", 1, 0), "2");
+  EXPECT_TRUE(selections.empty());  // refreshes without a selection tell the panel nothing
 }
 
 TEST_F(QuoteBoardTest, QuotesAreCoalescedUntilTheFlushAndReachTheWatchlistRowToo) {
