@@ -136,7 +136,7 @@ void TimeShareChart::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kBackground);
   p.setFont(axisFont());
-  int top = kTitleHeight;
+  int top = kTitleHeight + 8;  // room for the top price label under the title
   int bottom = height() - kTimeAxisHeight;
   int priceHeight = (bottom - top) * 7 / 10;
   QRect plot(kLeftAxis, top, std::max(1, width() - kLeftAxis - kRightAxis), std::max(1, priceHeight));
