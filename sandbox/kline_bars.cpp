@@ -62,7 +62,8 @@ Bar nextBar(const ContractSpec& c, std::int64_t open, std::uint64_t r, std::int6
   std::int64_t wick = static_cast<std::int64_t>((r >> 20) % static_cast<std::uint64_t>(range + 1));
   std::int64_t high = std::max(open, close) + wick / 2;
   std::int64_t low = std::max<std::int64_t>(1, std::min(open, close) - wick / 2);
-  std::int64_t volume = static_cast<std::int64_t>(100 + (r >> 40) % 5000);
+  // Volumes in the contract's trading units, on the scale its quotes use.
+  std::int64_t volume = static_cast<std::int64_t>(100 + (r >> 40) % 5000) * std::max<std::int64_t>(1, c.unitStep);
   return {open, close, high, low, volume};
 }
 

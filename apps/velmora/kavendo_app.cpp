@@ -116,6 +116,7 @@ int CKavendoApp::run(int argc, char** argv) {
       return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
     });
     ui::BoardHost boardHost(window, dialog, storeHandlers, store);
+    chartHosts.setSearchKeys([&boardHost](const QKeyEvent* key) { return boardHost.search().handleKey(key); });
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

@@ -87,6 +87,7 @@ void ChartHost::resizeEvent(QResizeEvent*) {
 bool ChartHost::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (m_searchKeys && m_searchKeys(key)) return true;
     bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
                  key->key() == Qt::Key_Down;
     if (key->key() == Qt::Key_Escape) {

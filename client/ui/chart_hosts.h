@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +27,9 @@ class ChartHost final : public QWidget {
  public:
   ChartHost(platform::Hub& hub, QWidget* chart, components::DepthLadder* ladder, bool kLine, QWidget* parent);
   components::DepthLadder* ladder() const { return m_ladder; }
+  // A letter or digit typed in the host opens the contract search when this
+  // says it took the key.
+  void setSearchKeys(std::function<bool(const QKeyEvent*)> searchKeys) { m_searchKeys = std::move(searchKeys); }
   void toggleLadder();
   bool ladderShown() const { return m_ladderShown; }
 
@@ -40,6 +44,7 @@ class ChartHost final : public QWidget {
   components::DepthLadder* m_ladder;
   bool m_kLine;
   bool m_ladderShown = true;
+  std::function<bool(const QKeyEvent*)> m_searchKeys;
 };
 
 // The two chart hosts over the main window's upper area, as the chart
@@ -54,6 +59,10 @@ class ChartHosts final : public QObject, public market::IChartViews {
   components::TimeShareChart* timeShare() const { return m_timeShare; }
   ChartHost* kLineHost() const { return m_kLineHost; }
   ChartHost* timeShareHost() const { return m_timeShareHost; }
+  void setSearchKeys(const std::function<bool(const QKeyEvent*)>& searchKeys) {
+    m_kLineHost->setSearchKeys(searchKeys);
+    m_timeShareHost->setSearchKeys(searchKeys);
+  }
 
   void showView(market::ChartView view) override;
   void setPrecision(int precision) override;
