@@ -122,3 +122,68 @@ void drawCaptionMark(QPainter& p, const QRect& mark, const QRect& titleArea, con
 }
 
 }  // namespace velmora::ui::theme
+
+namespace velmora::ui::theme {
+
+QFont fixedPitch(int points) {
+  QFont font(QStringLiteral("WenQuanYi Zen Hei Mono"), points);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  return font;
+}
+
+QColor readableColorRef(int colorRef) {
+  QColor c(colorRef & 0xff, (colorRef >> 8) & 0xff, (colorRef >> 16) & 0xff);
+  if (c.red() == 0 && c.green() == 0 && c.blue() == 0) return kText;
+  // Blend towards white until the perceived brightness reaches the floor.
+  constexpr double kMinLuma = 120;
+  const double luma = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+  if (luma >= kMinLuma) return c;
+  const double t = (kMinLuma - luma) / (255 - luma);
+  auto lift = [t](int v) { return static_cast<int>(v + (255 - v) * t + 0.5); };
+  return QColor(lift(c.red()), lift(c.green()), lift(c.blue()));
+}
+
+QString darkFormStyle() {
+  return QStringLiteral(
+      "QWidget { color: rgb(232,232,232); }"
+      "QLabel { background: transparent; }"
+      "QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit {"
+      "  background: rgb(6,6,8); color: rgb(232,232,232); border: 1px solid rgb(58,58,64);"
+      "  padding: 1px 4px; min-height: 20px; selection-background-color: rgb(70,76,92); }"
+      "QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus {"
+      "  border: 1px solid rgb(255,176,32); }"
+      "QLineEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled, QComboBox:disabled, QDateEdit:disabled {"
+      "  color: rgb(110,110,110); }"
+      "QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 16px; }"
+      "QComboBox QAbstractItemView { background: rgb(6,6,8); color: rgb(232,232,232);"
+      "  selection-background-color: rgb(70,76,92); border: 1px solid rgb(58,58,64); }"
+      "QPushButton { background: rgb(44,47,56); color: rgb(232,232,232); border: 1px solid rgb(58,58,64);"
+      "  padding: 2px 10px; min-height: 20px; }"
+      "QPushButton:hover { background: rgb(58,62,74); }"
+      "QPushButton:pressed { background: rgb(70,76,92); }"
+      "QPushButton:checked { color: rgb(255,176,32); border: 1px solid rgb(255,176,32); }"
+      "QPushButton:disabled { color: rgb(100,100,100); background: rgb(32,34,40); }"
+      "QTabWidget::pane { border: 1px solid rgb(44,47,56); top: -1px; background: rgb(14,15,19); }"
+      "QTabBar::tab { background: rgb(24,26,32); color: rgb(170,170,176); border: 1px solid rgb(44,47,56);"
+      "  padding: 3px 14px; margin-right: 1px; }"
+      "QTabBar::tab:selected { background: rgb(14,15,19); color: rgb(255,176,32);"
+      "  border-bottom: 2px solid rgb(255,176,32); }"
+      "QTabBar::tab:hover { color: rgb(232,232,232); }"
+      "QTableView { background: rgb(0,0,0); alternate-background-color: rgb(12,13,17); color: rgb(232,232,232);"
+      "  gridline-color: rgb(36,38,44); border: none; selection-background-color: rgb(52,56,68);"
+      "  selection-color: rgb(255,255,255); }"
+      "QHeaderView::section { background: rgb(24,26,32); color: rgb(190,190,196); border: none;"
+      "  border-right: 1px solid rgb(44,47,56); border-bottom: 1px solid rgb(44,47,56); padding: 2px 4px; }"
+      "QTableCornerButton::section { background: rgb(24,26,32); border: none; }"
+      "QPlainTextEdit { background: rgb(0,0,0); color: rgb(232,232,232); border: 1px solid rgb(44,47,56); }"
+      "QScrollBar:vertical { background: rgb(14,15,19); width: 12px; margin: 0; }"
+      "QScrollBar:horizontal { background: rgb(14,15,19); height: 12px; margin: 0; }"
+      "QScrollBar::handle { background: rgb(58,62,74); min-height: 20px; min-width: 20px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+      "QCalendarWidget QWidget { background: rgb(20,22,28); color: rgb(232,232,232); }"
+      "QCalendarWidget QAbstractItemView { background: rgb(6,6,8); selection-background-color: rgb(70,76,92); }");
+}
+
+}  // namespace velmora::ui::theme

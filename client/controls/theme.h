@@ -53,4 +53,16 @@ QFont songTi(int points, bool bold = false);
 // every window of ours shows them.
 void drawCaptionMark(QPainter& painter, const QRect& mark, const QRect& titleArea, const QString& title);
 
+// A fixed-pitch font whose CJK glyphs are two Latin cells wide, so that
+// column-formatted text reports line up.
+QFont fixedPitch(int points);
+
+// A Windows COLORREF (0x00bbggrr) as a colour that stays readable on the dark
+// panels: black becomes the normal text colour, dark colours are lightened.
+QColor readableColorRef(int colorRef);
+
+// The style sheet of the dark forms (trading panel and its host): inputs,
+// buttons, tabs, tables and their headers, scroll bars.
+QString darkFormStyle();
+
 }  // namespace velmora::ui::theme

@@ -11,6 +11,7 @@
 #include "client/controls/pane_status_bar.h"
 #include "client/controls/theme.h"
 #include "client/ui/about_dialog.h"
+#include "client/ui/trade_dlg.h"
 #include "components/login/login_window.h"
 #include "components/ribbona/button_bar.h"
 
@@ -163,6 +164,16 @@ void MainWindow::buildFrame() {
   });
 }
 
+CTradeDlg& MainWindow::createTradeDlg(desk::ITradePanelHost* host) {
+  if (!m_tradeDlg) {
+    m_tradeDlg = new CTradeDlg(*this, host);
+    connect(m_tradeDlg, &CTradeDlg::stateChanged, this, [this] { layoutChildren(); });
+    m_tradeDlg->show();
+    layoutChildren();
+  }
+  return *m_tradeDlg;
+}
+
 CaptionButton* MainWindow::captionTab(int index) const {
   return index == 0 || index == 1 ? m_tabs[index] : nullptr;
 }
@@ -272,10 +283,16 @@ void MainWindow::layoutChildren() {
     bottom -= PaneStatusBar::kHeight;
     m_statusBar->setGeometry(c.left(), bottom, c.width(), PaneStatusBar::kHeight);
   }
-  int split = std::clamp(c.top() + m_split, y, std::max(y, bottom));
+  // A hidden or floating trading panel leaves its place to the upper area.
+  const bool panelAway = m_tradeDlg && m_tradeDlg->state() != CTradeDlg::Docked;
+  int split = panelAway ? std::max(y, bottom) : std::clamp(c.top() + m_split, y, std::max(y, bottom));
   m_upper->setGeometry(c.left(), y, c.width(), split - y);
   m_lower->setGeometry(c.left(), split, c.width(), std::max(0, bottom - split));
   if (m_upperWidget) m_upperWidget->setGeometry(m_upper->rect());
+  if (m_tradeDlg && !panelAway) {
+    m_tradeDlg->setGeometry(m_lower->geometry());
+    m_tradeDlg->raise();
+  }
 }
 
 }  // namespace velmora::ui

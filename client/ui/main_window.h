@@ -14,12 +14,16 @@ class Hub;
 namespace velmora::components {
 class ButtonBar;
 }
+namespace velmora::desk {
+class ITradePanelHost;
+}
 
 namespace velmora::ui {
 
 class LightMenuBar;
 class PaneStatusBar;
 class CaptionButton;
+class CTradeDlg;
 
 // The main window: our own frame, the menu bar, the button bar, the upper
 // (boards, charts) and lower (trading panel) areas and the status bar. A
@@ -60,6 +64,9 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   // The geometry the window had last time; showWindowMaximized() restores it
   // instead of maximising.
   void setRememberedGeometry(const QByteArray& geometry) { m_rememberedGeometry = geometry; }
+  // The trading panel's host, docked in the lower area; created once.
+  CTradeDlg& createTradeDlg(desk::ITradePanelHost* host);
+  CTradeDlg* tradeDlg() const { return m_tradeDlg; }
 
   LightMenuBar* menuBarWidget() const { return m_menuBar; }
   components::ButtonBar* buttonBar() const { return m_buttonBar; }
@@ -88,6 +95,7 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   QWidget* m_upper = nullptr;
   QWidget* m_lower = nullptr;
   CaptionButton* m_tabs[2] = {nullptr, nullptr};
+  CTradeDlg* m_tradeDlg = nullptr;
   int m_split = 100;
   QEventLoop* m_loop = nullptr;
   QPointer<QWidget> m_upperWidget;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace velmora::components {
+
+// "修改密码": current, new and repeated password, the confirm button and the
+// coloured status line. GUI thread.
+class PasswordPage final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PasswordPage(QWidget* parent = nullptr);
+  void setSubmitAction(std::function<void(const QString& current, const QString& fresh, const QString& repeat)> a) {
+    m_submit = std::move(a);
+  }
+  void setStatus(const QString& text, int colorRef);
+  QString status() const;
+
+ private:
+  QLineEdit* m_current;
+  QLineEdit* m_new;
+  QLineEdit* m_repeat;
+  QLabel* m_status;
+  std::function<void(const QString&, const QString&, const QString&)> m_submit;
+};
+
+}  // namespace velmora::components
