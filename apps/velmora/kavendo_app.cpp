@@ -24,6 +24,7 @@
 #include "client/ui/board_host.h"
 #include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
+#include "client/ui/trade_panel_binding.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 
@@ -104,6 +105,9 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::wireConnections(dialog, connections);
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dialog, storeHandlers);
+    // The panel's Qt host attaches itself to the desk's panel host after the login;
+    // the caption tab "  交易" brings a hidden or floating panel back.
+    ui::bindTradePanel(dialog, window, [&deskForPoll]() -> desk::TradePanelHost& { return deskForPoll->host(); });
     // The windowed client asks before 全部平仓 and 全部撤单 (when the settings say so).
     shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
                              [&window](const std::string& question) { return window.askOkCancel(question); });
