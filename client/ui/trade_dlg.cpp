@@ -53,6 +53,14 @@ void CTradeDlg::showDocked() {
 }
 
 void CTradeDlg::setState(State state) {
+  // Re-parenting moves the host away under the pointer without a leave event:
+  // the button that was pressed would keep its hover look.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w->testAttribute(Qt::WA_UnderMouse)) {
+      w->setAttribute(Qt::WA_UnderMouse, false);
+      w->update();
+    }
+  }
   m_state = state;
   emit stateChanged(state);
 }
