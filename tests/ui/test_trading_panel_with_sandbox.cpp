@@ -195,7 +195,6 @@ TEST(TradingPanelWithSandbox, MarketOrderFillsAndThePositionAndFundsShow) {
   QTest::mouseClick(panel.statusStrip().floatButton(), Qt::LeftButton);
   EXPECT_EQ(trade->state(), ui::CTradeDlg::Floating);
   EXPECT_TRUE(trade->isWindow());
-  shoot(window, "desk_floating.png");
   QTest::mouseClick(panel.statusStrip().floatButton(), Qt::LeftButton);
   EXPECT_EQ(trade->state(), ui::CTradeDlg::Docked);
   QTest::mouseClick(panel.statusStrip().hideButton(), Qt::LeftButton);
