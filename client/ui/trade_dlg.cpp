@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "client/controls/frame_window.h"
 #include "components/trading_panel/trading_panel.h"
@@ -13,7 +14,6 @@ CTradeDlg::CTradeDlg(FrameWindow& mainWindow, desk::ITradePanelHost* host)
     : QWidget(&mainWindow), m_main(mainWindow), m_panel(components::Dll_ShowMarketoriaDlg(this, host)) {
   setObjectName("tradeDlg");
   setAttribute(Qt::WA_StyledBackground);
-  setMinimumHeight(200);
 }
 
 CTradeDlg::~CTradeDlg() {
@@ -72,7 +72,9 @@ void CTradeDlg::becomeChild() {
 }
 
 void CTradeDlg::becomeFloating() {
-  const int h = height();
+  // Its own height, but never so small that the panel cannot be used (the
+  // lower area of a small main window).
+  const int h = std::max(height(), m_panel->minimumSizeHint().height());
   const QRect client = m_main.clientRect();
   const QPoint topLeft = m_main.mapToGlobal(client.topLeft());
   // A window of its own above the main window, without a frame: the strip is its handle.

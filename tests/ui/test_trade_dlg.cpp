@@ -101,6 +101,17 @@ TEST_F(TradeDlgTest, HideFloatAndDockChangeStateAndLayout) {
   expectDocked();
 }
 
+TEST_F(TradeDlgTest, FloatingFromAThinLowerAreaKeepsAUsableHeight) {
+  window.layoutAreas(window.clientHeight() - 60);
+  ASSERT_LT(dlg->height(), 60);
+  dlg->toggleFloating();
+  EXPECT_GE(dlg->height(), dlg->panelWidget().minimumSizeHint().height());
+  EXPECT_GT(dlg->height(), 200);
+  dlg->toggleFloating();
+  EXPECT_EQ(dlg->state(), CTradeDlg::Docked);
+  EXPECT_EQ(dlg->geometry(), window.lowerArea()->geometry());
+}
+
 struct DragCase {
   QPoint press;  // from the host's top-left; x < 0 counts from the right edge
   bool moves;
