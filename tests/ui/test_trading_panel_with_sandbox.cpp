@@ -1,7 +1,8 @@
 // The windowed desk end to end: the login window, the connections, the desk
 // and the real trading panel in its host against the sandbox. A market order
 // typed into the ticket fills, its position shows, the funds query answers.
-// Writes the desk screenshots when VELMORA_SCREENSHOT_DIR names a folder.
+// With VELMORA_SCREENSHOT_DIR it also writes the desk's screenshots (without
+// the board, which this test does not build).
 #include <gtest/gtest.h>
 
 #if __has_include("sandbox/sandbox.h")
