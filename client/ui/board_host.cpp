@@ -1,7 +1,10 @@
 #include "client/ui/board_host.h"
 
+#include <QTimer>
+
 #include "client/gateway/user_profile.h"
 #include "client/ui/main_window.h"
+#include "client/ui/trade_dlg.h"
 #include "components/ribbona/button_bar.h"
 
 namespace velmora::ui {
@@ -51,6 +54,19 @@ void BoardHost::restoreMemory() {
   QString board = m_memory->currentBoard();
   if (!board.isEmpty()) m_board.preferPage(board.toStdString());
   m_window.setRememberedGeometry(m_memory->geometry());
+  // The panel goes where it was once the window has its final size.
+  int panel = m_memory->panelState();
+  if (panel != CTradeDlg::Docked) {
+    QTimer::singleShot(0, &m_window, [this, panel] {
+      CTradeDlg* trade = m_window.tradeDlg();
+      if (trade == nullptr || trade->state() != CTradeDlg::Docked) return;
+      if (panel == CTradeDlg::Hidden) {
+        trade->hidePanel();
+      } else {
+        trade->toggleFloating();
+      }
+    });
+  }
 }
 
 void BoardHost::saveMemory() {
@@ -59,6 +75,7 @@ void BoardHost::saveMemory() {
   QString board =
       current >= 0 ? QString::fromStdString(m_board.pageName(static_cast<std::size_t>(current))) : QString();
   m_memory->save(m_window.saveGeometry(), board, m_tabs->headerStates());
+  if (CTradeDlg* trade = m_window.tradeDlg()) m_memory->savePanelState(trade->state());
 }
 
 }  // namespace velmora::ui

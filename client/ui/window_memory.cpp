@@ -47,6 +47,20 @@ QMap<QString, QByteArray> WindowMemory::headerStates() const {
   return states;
 }
 
+int WindowMemory::panelState() const {
+  QSettings s(m_path, QSettings::IniFormat);
+  int state = s.value("window/panel", 1).toInt();
+  return state >= -1 && state <= 1 ? state : 1;
+}
+
+bool WindowMemory::savePanelState(int state) const {
+  QDir().mkpath(QFileInfo(m_path).absolutePath());
+  QSettings s(m_path, QSettings::IniFormat);
+  s.setValue("window/panel", state);
+  s.sync();
+  return s.status() == QSettings::NoError;
+}
+
 bool WindowMemory::save(const QByteArray& geometry, const QString& currentBoard,
                         const QMap<QString, QByteArray>& headers) const {
   QDir().mkpath(QFileInfo(m_path).absolutePath());

@@ -17,6 +17,9 @@ class WindowMemory {
   QByteArray geometry() const;
   QString currentBoard() const;
   QMap<QString, QByteArray> headerStates() const;
+  // The trading panel's place: -1 hidden, 0 floating, 1 docked (the default).
+  int panelState() const;
+  bool savePanelState(int state) const;
 
   // False when the file cannot be written.
   bool save(const QByteArray& geometry, const QString& currentBoard, const QMap<QString, QByteArray>& headers) const;
