@@ -1,0 +1,326 @@
+#define SQLITE_HAS_CODEC 1
+#include "client/store/db_base.h"
+
+#include <fcntl.h>
+#include <sqlcipher/sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "client/store/db_files.h"
+
+namespace velmora::store {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+constexpr const char* kRekeySuffix = ".rekey";
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql) {
+    m_rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(m_stmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool prepared() const { return m_rc == SQLITE_OK && m_stmt != nullptr; }
+  sqlite3_stmt* get() const { return m_stmt; }
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+  int m_rc = SQLITE_ERROR;
+};
+
+bool bindAll(sqlite3_stmt* stmt, std::span<const DbValue> values) {
+  if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(values.size())) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    int rc = std::visit(
+        [&](const auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, long long>) {
+            return sqlite3_bind_int64(stmt, index, v);
+          } else {
+            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          }
+        },
+        values[i]);
+    if (rc != SQLITE_OK) return false;
+  }
+  return true;
+}
+
+// Runs a statement without values; the first column of each row goes to `rows`.
+int runSimple(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
+  Statement s(db, sql);
+  if (!s.prepared()) return sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_ERROR;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    if (rows) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+      rows->emplace_back(text ? text : "");
+    }
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool isBadFileCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Opens and keys `path`; the first read proves the key. SQLITE_OK or the code.
+int openKeyed(const std::string& path, const std::string& key, bool create, sqlite3** out) {
+  *out = nullptr;
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+  }
+  if (rc == SQLITE_OK) rc = runSimple(db, "SELECT count(*) FROM sqlite_master;");
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return rc;
+  }
+  *out = db;
+  return SQLITE_OK;
+}
+
+// Reads every page: a truncated or damaged file fails here.
+bool quickCheck(sqlite3* db) {
+  std::vector<std::string> rows;
+  return runSimple(db, "PRAGMA quick_check;", &rows) == SQLITE_OK && rows.size() == 1 && rows[0] == "ok";
+}
+
+std::string describe(int rc) {
+  return std::string(sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
+}
+
+}  // namespace
+
+CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys)
+    : m_path(std::move(path)), m_key(std::move(key)), m_previousKeys(std::move(previousKeys)) {
+  Open();
+}
+
+CDBBase::~CDBBase() {
+  close();
+}
+
+void CDBBase::close() {
+  if (m_db) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+}
+
+bool CDBBase::configure(std::string& error) {
+  std::vector<std::string> mode;
+  int rc = runSimple(m_db, "PRAGMA journal_mode=DELETE;", &mode);
+  if (rc == SQLITE_OK) rc = runSimple(m_db, "PRAGMA synchronous=FULL;");
+  if (rc != SQLITE_OK || mode.size() != 1 || mode[0] != "delete") {
+    error = "cannot set the journal mode: " + describe(rc);
+    return false;
+  }
+  return true;
+}
+
+bool CDBBase::openWithKey(const std::string& key, bool create, std::string& error) {
+  int rc = openKeyed(m_path, key, create, &m_db);
+  if (rc != SQLITE_OK) {
+    error = describe(rc);
+    return false;
+  }
+  if (!configure(error)) {
+    close();
+    return false;
+  }
+  m_connectionKey = key;
+  return true;
+}
+
+bool CDBBase::moveAside(const std::string& reason) {
+  auto moved = moveFileAside(m_path);
+  if (!moved) {
+    m_problem = reason + "; moving it aside failed";
+    return false;
+  }
+  m_movedTo = *moved;
+  m_problem = reason;
+  return true;
+}
+
+bool CDBBase::Open() {
+  m_outcome = OpenOutcome::NotOpen;
+  m_problem.clear();
+  m_movedTo.clear();
+  close();
+  if (m_path.empty()) return false;
+
+  // A re-key that was interrupted left its copy; the file itself is whole.
+  removeFileAndJournal(m_path + kRekeySuffix);
+
+  auto createFresh = [&](OpenOutcome outcome) {
+    std::string error;
+    if (!createOwnerOnlyFile(m_path) || !openWithKey(m_key, true, error)) {
+      m_problem += (m_problem.empty() ? "" : "; ") + std::string("cannot create the file: ") + error;
+      return false;
+    }
+    m_outcome = outcome;
+    return true;
+  };
+
+  auto kind = inspectFile(m_path);
+  if (kind == FileKind::Missing) return createFresh(OpenOutcome::Created);
+  if (kind == FileKind::Unreadable) {
+    m_problem = "cannot read the file";
+    return false;
+  }
+  if (kind == FileKind::Empty) return moveAside(describeKind(kind)) && createFresh(OpenOutcome::MovedAside);
+  makeOwnerOnly(m_path);
+
+  std::vector<const std::string*> keys{&m_key};
+  for (const auto& k : m_previousKeys) {
+    if (k != m_key) keys.push_back(&k);
+  }
+  for (const std::string* key : keys) {
+    int rc = openKeyed(m_path, *key, false, &m_db);
+    if (isBadFileCode(rc)) continue;  // another key, or not ours at all
+    if (rc != SQLITE_OK) {
+      // Busy, no permission, I/O: not the file's fault; it is left alone.
+      m_problem = describe(rc);
+      return false;
+    }
+    std::string error;
+    if (!quickCheck(m_db)) {
+      close();
+      return moveAside("damaged: the integrity check failed") && createFresh(OpenOutcome::MovedAside);
+    }
+    if (!configure(error)) {
+      close();
+      m_problem = error;
+      return false;
+    }
+    m_connectionKey = *key;
+    if (key == &m_key) {
+      m_outcome = OpenOutcome::Opened;
+      return true;
+    }
+    // Read with an earlier password's key: carried over to the current one.
+    std::string target = m_key;
+    if (!Rekey(target)) {
+      m_problem = "re-keying to the current key failed; the file stays under the earlier key";
+      m_outcome = OpenOutcome::Opened;
+      return isOpen();
+    }
+    m_outcome = OpenOutcome::Rekeyed;
+    return true;
+  }
+  return moveAside(describeKind(kind)) && createFresh(OpenOutcome::MovedAside);
+}
+
+bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, const RowCallback& onRow) {
+  if (!m_db) return false;
+  Statement s(m_db, sql);
+  if (!s.prepared() || !bindAll(s.get(), values)) return false;
+  DbRow row;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    if (!onRow) continue;
+    int n = sqlite3_column_count(s.get());
+    row.names.resize(n);
+    row.values.resize(n);
+    for (int i = 0; i < n; ++i) {
+      row.names[i] = sqlite3_column_name(s.get(), i);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+      int bytes = sqlite3_column_bytes(s.get(), i);
+      row.values[i].assign(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
+    }
+    onRow(row);
+  }
+  return rc == SQLITE_DONE;
+}
+
+int CDBBase::changes() const {
+  return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+bool CDBBase::inTransaction(const std::function<bool()>& work) {
+  if (!m_db || !Execute("BEGIN IMMEDIATE;")) return false;
+  bool ok = work();
+  if (ok && Execute("COMMIT;")) return true;
+  Execute("ROLLBACK;");
+  return false;
+}
+
+bool CDBBase::DeleteAll() {
+  return Execute("DELETE FROM \"" + m_tableName + "\";");
+}
+
+bool CDBBase::isColumn(std::string_view name, std::span<const char* const> columns) const {
+  return std::any_of(columns.begin(), columns.end(), [&](const char* c) { return name == c; });
+}
+
+std::string CDBBase::orderAndPage(std::span<const char* const> columns, const std::string& orderColumn,
+                                  bool ascending, bool* valid) const {
+  *valid = orderColumn.empty() || isColumn(orderColumn, columns);
+  std::string tail;
+  if (!orderColumn.empty() && *valid) tail += " ORDER BY \"" + orderColumn + "\"" + (ascending ? " ASC" : " DESC");
+  return tail + " LIMIT ? OFFSET ?;";
+}
+
+bool CDBBase::Rekey(const std::string& newKey) {
+  if (!m_db) return false;
+  const std::string copy = m_path + kRekeySuffix;
+  removeFileAndJournal(copy);
+  if (!createOwnerOnlyFile(copy)) return false;
+
+  bool exported = Execute("ATTACH DATABASE ? AS rekeyed KEY ?;", {copy, newKey});
+  if (exported) {
+    exported = Execute("SELECT sqlcipher_export('rekeyed');");
+    exported = Execute("DETACH DATABASE rekeyed;") && exported;
+  }
+  long long before = -1;
+  if (exported && !m_tableName.empty()) {
+    Execute("SELECT count(*) FROM \"" + m_tableName + "\";", {},
+            [&](const DbRow& row) { before = std::atoll(row.values[0].c_str()); });
+  }
+  // The copy must read back whole under the new key before it replaces anything.
+  sqlite3* check = nullptr;
+  bool verified = exported && openKeyed(copy, newKey, false, &check) == SQLITE_OK && quickCheck(check);
+  if (verified && !m_tableName.empty()) {
+    long long after = -2;
+    std::string sql = "SELECT count(*) FROM \"" + m_tableName + "\";";
+    Statement s(check, sql);
+    if (s.prepared() && sqlite3_step(s.get()) == SQLITE_ROW) after = sqlite3_column_int64(s.get(), 0);
+    verified = after == before;
+  }
+  sqlite3_close_v2(check);
+  if (!verified || !syncFile(copy)) {
+    removeFileAndJournal(copy);
+    return false;
+  }
+
+  std::string oldKey = m_connectionKey;
+  close();
+  if (!replaceFile(copy, m_path)) {
+    removeFileAndJournal(copy);
+    std::string error;
+    openWithKey(oldKey, false, error);
+    return false;
+  }
+  m_key = newKey;
+  std::string error;
+  if (!openWithKey(m_key, false, error)) {
+    m_problem = "cannot reopen after re-keying: " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace velmora::store {
+
+// One result row: column names and values (NULL reads as empty text).
+struct DbRow {
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+};
+using RowCallback = std::function<void(const DbRow&)>;
+
+// A bound statement parameter: text (stored with its exact bytes, NUL
+// bytes included) or an integer.
+using DbValue = std::variant<std::string_view, long long>;
+
+// How an open went, for the owner's messages.
+enum class OpenOutcome {
+  NotOpen,       // empty path, or a failure that left the file alone (see problem())
+  Created,       // no file yet: created and keyed
+  Opened,        // the current key reads it
+  Rekeyed,       // only a previous key read it; re-keyed to the current key
+  MovedAside,    // no key read it, or it is damaged: moved aside, a fresh one created
+};
+
+// One SQLCipher database file holding one table. GUI thread only; the
+// connection is never shared.
+//
+// Keying: a new file is keyed with sqlite3_key before its first statement;
+// every open is checked with a first read and a quick check, so a wrong key
+// or a damaged file is found here and not by every later statement failing.
+// Journal: the rollback journal with synchronous=FULL, so that a commit that
+// returned survives a kill and a power loss, and each table stays one file
+// that can be moved or replaced with a rename.
+class CDBBase {
+ public:
+  // Opens (or creates) `path` with `key`; a file that `key` cannot read is
+  // tried with each of `previousKeys` and re-keyed to `key` when one reads it.
+  CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys = {});
+  virtual ~CDBBase();
+  CDBBase(const CDBBase&) = delete;
+  CDBBase& operator=(const CDBBase&) = delete;
+
+  virtual bool DeleteAll();
+  virtual bool CreateTable() = 0;
+
+  bool Open();
+  bool isOpen() const { return m_db != nullptr; }
+  OpenOutcome outcome() const { return m_outcome; }
+  // Where a damaged file went (MovedAside) and why, or why the open failed.
+  const std::string& movedTo() const { return m_movedTo; }
+  const std::string& problem() const { return m_problem; }
+  const std::string& path() const { return m_path; }
+  const std::string& tableName() const { return m_tableName; }
+
+  // Runs one statement; each value is bound to its "?", in order.
+  bool Execute(std::string_view sql, std::span<const DbValue> values = {}, const RowCallback& onRow = {});
+  bool Execute(std::string_view sql, std::initializer_list<DbValue> values, const RowCallback& onRow = {}) {
+    return Execute(sql, std::span<const DbValue>(values.begin(), values.size()), onRow);
+  }
+  // Rows changed by the last statement.
+  int changes() const;
+
+  // Runs `work` in one write transaction: committed when it returns true,
+  // rolled back otherwise. Returns work's result and the commit's.
+  bool inTransaction(const std::function<bool()>& work);
+
+  // Gives the file the key `newKey`: exports into a fresh keyed file beside
+  // it, checks that one, then renames it over the old file. A crash at any
+  // moment leaves the old file under the old key or the new file under the
+  // new key, never a mix. False (the old file and key kept) on failure.
+  bool Rekey(const std::string& newKey);
+
+ protected:
+  void setTableName(std::string name) { m_tableName = std::move(name); }
+  // True for a column name of the table (ORDER BY takes no bound parameter).
+  bool isColumn(std::string_view name, std::span<const char* const> columns) const;
+  // " ORDER BY col ASC|DESC LIMIT ? OFFSET ?" with its two values.
+  std::string orderAndPage(std::span<const char* const> columns, const std::string& orderColumn, bool ascending,
+                           bool* valid) const;
+
+ private:
+  bool openWithKey(const std::string& key, bool create, std::string& error);
+  bool configure(std::string& error);
+  void close();
+  bool moveAside(const std::string& reason);
+
+  sqlite3* m_db = nullptr;
+  std::string m_path;
+  std::string m_key;            // the key the file should have
+  std::string m_connectionKey;  // the key the open connection uses
+  std::string m_tableName;
+  std::vector<std::string> m_previousKeys;
+  OpenOutcome m_outcome = OpenOutcome::NotOpen;
+  std::string m_movedTo;
+  std::string m_problem;
+};
+
+}  // namespace velmora::store

@@ -1,0 +1,123 @@
+#include "client/store/order_databases.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "client/store/db_files.h"
+#include "client/store/previous_keys.h"
+
+namespace velmora::store {
+
+namespace {
+
+bool makeOwnerFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string fileName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+OrderDatabases::OrderDatabases() = default;
+OrderDatabases::~OrderDatabases() = default;
+
+bool OrderDatabases::isSafeFolderName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> OrderDatabases::buildProxyDataFolder(const std::string& dataDir, const std::string& user,
+                                                                std::string* problem) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+  };
+  if (!isSafeFolderName(user)) return fail("the user name is not usable as a folder name");
+  if (dataDir.empty()) return fail("no data folder");
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir, ignored);
+  std::string path = dataDir + "/Velmora";
+  if (!makeOwnerFolder(path)) return fail("cannot create " + path);
+  for (const std::string& part : {user, std::string("Proxy")}) {
+    path += "/" + part;
+    if (!makeOwnerFolder(path)) return fail("cannot create " + path);
+    ::chmod(path.c_str(), 0700);
+  }
+  return path;
+}
+
+std::vector<CDBBase*> OrderDatabases::tables() const {
+  std::vector<CDBBase*> all;
+  for (CDBBase* t : std::initializer_list<CDBBase*>{m_orders.get(), m_proxyOrders.get(), m_strategies.get(),
+                                                    m_users.get()}) {
+    if (t) all.push_back(t);
+  }
+  return all;
+}
+
+void OrderDatabases::noteOutcome(const CDBBase& table, const char* file) {
+  if (table.outcome() == OpenOutcome::MovedAside) {
+    m_notices.push_back(std::string("订单数据库文件“") + file + "”无法使用（" + table.problem() + "），已改名为“" +
+                        fileName(table.movedTo()) + "”保留，并新建了空的数据库。");
+  } else if (!table.isOpen()) {
+    m_notices.push_back(std::string("订单数据库文件“") + file + "”无法打开：" + table.problem());
+  }
+}
+
+bool OrderDatabases::open(const std::string& folder, const std::string& key,
+                          const std::vector<std::string>& extraPreviousKeys) {
+  close();
+  m_folder = folder;
+  m_key = key;
+  auto previous = readPreviousKeys(folder + "/" + kPreviousKeysFile, key);
+  previous.insert(previous.end(), extraPreviousKeys.begin(), extraPreviousKeys.end());
+  auto path = [&](const char* name) { return folder + "/" + name; };
+  m_orders = std::make_unique<CDBOrder>(path("DO"), key, previous);
+  m_proxyOrders = std::make_unique<CDBProxyOrder>(path("DP"), key, previous);
+  m_strategies = std::make_unique<CDBStrategy>(path("DS"), key, previous);
+  m_users = std::make_unique<CDBUser>(path("DU"), key, previous);
+  noteOutcome(*m_orders, "DO");
+  noteOutcome(*m_proxyOrders, "DP");
+  noteOutcome(*m_strategies, "DS");
+  noteOutcome(*m_users, "DU");
+  bool all = true;
+  for (CDBBase* t : tables()) all = t->isOpen() && all;
+  return all;
+}
+
+void OrderDatabases::close() {
+  m_orders.reset();
+  m_proxyOrders.reset();
+  m_strategies.reset();
+  m_users.reset();
+}
+
+bool OrderDatabases::rekey(const std::string& newKey) {
+  if (!isOpen() || newKey.empty() || newKey == m_key) return false;
+  const std::string record = m_folder + "/" + kPreviousKeysFile;
+  std::vector<std::string> previous{m_key};
+  for (auto& k : readPreviousKeys(record, m_key)) previous.push_back(std::move(k));
+  bool all = writePreviousKeys(record, newKey, previous);
+  for (CDBBase* t : tables()) {
+    if (t->isOpen() && !t->Rekey(newKey)) {
+      all = false;
+      m_notices.push_back("订单数据库文件“" + fileName(t->path()) + "”未能改用新密码加密，下次登录时将再次尝试。");
+    }
+  }
+  m_key = newKey;
+  return all;
+}
+
+std::vector<std::string> OrderDatabases::takeNotices() {
+  return std::exchange(m_notices, {});
+}
+
+}  // namespace velmora::store
