@@ -26,10 +26,13 @@
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
+#include "client/store/order_databases.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
+#include "platform/system_paths.h"
 
 namespace velmora::cli {
 
@@ -112,6 +115,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   ConsolePanel panel(print);
   desk::TradePanelHost host(hub, panel, view, states);
   int status = 0;
+  store::OrderDatabases orderDatabases;
   {
     shell::CKavendoDlg dialog({hub, view, shell::InstallPaths::fromRoot(options->root), states, {}, {}});
     auto& replySlots = dialog.replySlots();
@@ -122,6 +126,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                                           if (deskForPoll) deskForPoll->prepareOrderTablesFromAnyThread();
                                         }});
     shell::wireConnections(dialog, service);
+    shell::wireOrderDatabases(dialog, orderDatabases, platform::paths::userDataDir(),
+                              [&view](const std::string& text) { view.showMessage(text); });
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dialog, storeHandlers);
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
@@ -174,8 +180,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,       &host,
-                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget};
+      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,        &host,
+                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

@@ -9,6 +9,7 @@
 #include "apps/velmora-cli/console_board.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/desk/csv_export.h"
+#include "client/desk/search_order_query.h"
 #include "client/gateway/requests.h"
 #include "platform/utf8.h"
 
@@ -132,6 +133,18 @@ std::optional<CommandOutcome> runMarketCommand(const std::vector<std::string>& w
   return std::nullopt;
 }
 
+// The dialog's rows, one JSON line each, then the command's answer:
+// result 0, -4 without an open order database, -1 when it cannot be read.
+std::string historyLines(store::OrderDatabases* databases, const desk::CalendarDay& first,
+                         const desk::CalendarDay& last) {
+  if (!databases || !databases->isOpen() || !databases->orders()->isOpen()) return commandJson("history", -4);
+  auto rows = desk::searchOrders(*databases->orders(), first, last);
+  if (!rows) return commandJson("history", -1);
+  std::string lines;
+  for (const auto& row : *rows) lines += historyRowJson(row) + "\n";
+  return lines + commandJson("history", 0, {{"rows", std::to_string(rows->size())}});
+}
+
 }  // namespace
 
 CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
@@ -242,6 +255,13 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   if (cmd == "password") {
     if (w.size() != 3) return usage("password OLD NEW");
     return {commandJson(cmd, sendChangePassword(t.lookup, w[1], w[2])), false};
+  }
+  if (cmd == "history") {
+    if (w.size() != 3) return usage("history FROM TO");
+    auto first = desk::parseCalendarDay(w[1]);
+    auto last = desk::parseCalendarDay(w[2]);
+    if (!first || !last) return usage("history FROM TO (days as YYYY-MM-DD or YYYYMMDD)");
+    return {historyLines(t.orderDatabases, *first, *last), false};
   }
   if (auto outcome = runMarketCommand(w, t)) return *outcome;
   if (auto answer = runChartCommand(w, t.hub, t.charts)) return {*answer, false};

@@ -10,6 +10,7 @@
 #include "client/market/chart_bridge.h"
 #include "client/market/quote_service_client.h"
 #include "client/market/trading_calendar_client.h"
+#include "client/store/order_databases.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
@@ -31,7 +32,8 @@ struct CommandTarget {
   // The codes "poll" set, which timer 2 (11122) polls again.
   std::vector<std::string>* pollCodes = nullptr;
   market::ChartBridge* charts = nullptr;
-  BoardCommandTarget* board = nullptr;  // the quote board commands, when there is a board
+  BoardCommandTarget* board = nullptr;              // the quote board commands, when there is a board
+  store::OrderDatabases* orderDatabases = nullptr;  // the account's; null or closed: no history
 };
 
 struct CommandOutcome {

@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "client/gateway/decoders/records.h"
@@ -242,6 +243,17 @@ std::string datesJson(const std::string& command, const std::vector<std::string>
 std::string errorJson(const std::string& text) {
   auto o = object();
   set(o.get(), "error", text);
+  return dump(o);
+}
+
+std::string historyRowJson(const desk::SearchOrderRow& row) {
+  static constexpr const char* kKeys[] = {"time",   "account", "code", "type", "side", "price", "qty",
+                                          "filled", "status",  "fee",  "avg",  "oid",  "cid"};
+  static_assert(std::size(kKeys) == std::tuple_size_v<desk::SearchOrderRow>);
+  json_t* fields = json_object();
+  for (std::size_t i = 0; i < row.size(); ++i) set(fields, kKeys[i], row[i]);
+  auto o = object();
+  json_object_set_new(o.get(), "history", fields);
   return dump(o);
 }
 

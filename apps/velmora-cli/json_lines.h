@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/desk/search_order_query.h"
 #include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
 #include "platform/hub.h"
@@ -23,5 +24,7 @@ std::string barListJson(const std::string& command, const market::BarList& list)
 std::string datesJson(const std::string& command, const std::vector<std::string>& dates, const std::string& earliest);
 std::string errorJson(const std::string& text);
 std::string loginEventJson(int result, const std::string& text);
+// {"history": {...}}: one row of the order-history dialog, its columns by name.
+std::string historyRowJson(const desk::SearchOrderRow& row);
 
 }  // namespace velmora::cli

@@ -19,14 +19,17 @@
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
+#include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
+#include "client/store/order_databases.h"
 #include "client/ui/board_host.h"
 #include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
 #include "client/ui/trade_panel_binding.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "platform/system_paths.h"
 
 namespace velmora::app {
 
@@ -95,6 +98,8 @@ int CKavendoApp::run(int argc, char** argv) {
   gateway::ConnectionStates states;
   ui::MainWindow window(hub);
   TerminationSignals termination(window);
+  store::OrderDatabases orderDatabases;
+  window.setOrderDatabases(&orderDatabases);
   {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
     shell::DeskAssembly* deskForPoll = nullptr;
@@ -103,6 +108,8 @@ int CKavendoApp::run(int argc, char** argv) {
            if (deskForPoll) deskForPoll->prepareOrderTables();
          }});
     shell::wireConnections(dialog, connections);
+    shell::wireOrderDatabases(dialog, orderDatabases, platform::paths::userDataDir(),
+                              [&window](const std::string& text) { window.showMessage(text); });
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dialog, storeHandlers);
     // The panel's Qt host attaches itself to the desk's panel host after the login;
@@ -127,6 +134,7 @@ int CKavendoApp::run(int argc, char** argv) {
       dialog.run();
     }
     window.setEvents(nullptr);
+    window.setOrderDatabases(nullptr);
     // Readers still blocked in a send are released before the connections go.
     hub.close();
   }

@@ -10,7 +10,9 @@
 #include "client/controls/message_box.h"
 #include "client/controls/pane_status_bar.h"
 #include "client/controls/theme.h"
+#include "client/store/order_databases.h"
 #include "client/ui/about_dialog.h"
+#include "client/ui/search_order_dlg.h"
 #include "client/ui/trade_dlg.h"
 #include "components/login/login_window.h"
 #include "components/ribbona/button_bar.h"
@@ -114,6 +116,7 @@ void MainWindow::createMenuBar() {
   QMenu* reports = m_menuBar->addMenu(QStringLiteral("报表"));
   QAction* history = reports->addAction(QStringLiteral("历史委托"));
   history->setEnabled(false);  // the order history comes with the desk
+  reports->addAction(QStringLiteral("历史订单查询"), this, [this] { openOrderHistory(); });
   QMenu* about = m_menuBar->addMenu(QStringLiteral("关于"));
   about->addAction(QStringLiteral("关于 Velmora(&A)..."), this, [this] {
     AboutDialog dialog(this);
@@ -121,6 +124,15 @@ void MainWindow::createMenuBar() {
   });
   m_menuBar->show();
   layoutChildren();
+}
+
+void MainWindow::openOrderHistory() {
+  if (!m_orderDatabases || !m_orderDatabases->isOpen()) {
+    showOkBox(this, QStringLiteral("登录后才能查询历史订单。"));
+    return;
+  }
+  CSearchOrderDlg dialog(m_orderDatabases->orders(), this);
+  dialog.exec();
 }
 
 void MainWindow::createButtonBar(std::span<const platform::Msg> messages) {

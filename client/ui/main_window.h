@@ -17,6 +17,9 @@ class ButtonBar;
 namespace velmora::desk {
 class ITradePanelHost;
 }
+namespace velmora::store {
+class OrderDatabases;
+}
 
 namespace velmora::ui {
 
@@ -36,6 +39,10 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   ~MainWindow() override;
 
   void setEvents(shell::IMainViewEvents* events) { m_events = events; }
+  // The account's order databases, for "报表" > "历史订单查询"; they open
+  // after the login and must outlive the window's use of them.
+  void setOrderDatabases(store::OrderDatabases* databases) { m_orderDatabases = databases; }
+  void openOrderHistory();
 
   // IMainView
   void showMessage(const std::string& text) override;
@@ -89,6 +96,7 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
 
   platform::Hub& m_hub;
   shell::IMainViewEvents* m_events = nullptr;
+  store::OrderDatabases* m_orderDatabases = nullptr;
   LightMenuBar* m_menuBar = nullptr;
   components::ButtonBar* m_buttonBar = nullptr;
   PaneStatusBar* m_statusBar = nullptr;
