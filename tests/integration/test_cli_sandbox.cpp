@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "apps/velmora-cli/cli_app.h"
+#include "client/gateway/login_digest.h"
+#include "client/store/db_order.h"
 #include "sandbox/sandbox.h"
 #include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
@@ -39,6 +41,8 @@ class CliAgainstSandbox : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
     std::filesystem::create_directories(m_root.path() + "/bin");
+    // The account's order databases go under the test's folder, not the home folder.
+    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
     std::filesystem::create_directories(m_root.path() + "/usr");
     m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
                                        "\n[login]\nQuoteOnlyServer=127.0.0.1:" +
@@ -280,4 +284,30 @@ TEST_F(CliAgainstSandbox, AChartWhoseServiceIsDownSaysSo) {
   m_in.push("period 0");
   EXPECT_TRUE(sawLine(R"({"chart":"nodata","view":1,"text":"未获取到数据！"})"));
   quitAndWait();
+}
+
+TEST_F(CliAgainstSandbox, HistoryPrintsTheLocalOrderDatabaseRowsOfTheDays) {
+  std::string folder = m_root.path() + "/data/Velmora/demo/Proxy";
+  std::filesystem::create_directories(folder);
+  {
+    velmora::store::CDBOrder orders(folder + "/DO", *velmora::gateway::passwordDigest("demo", "demo123"));
+    velmora::store::UserOrderRow row{"1001", "c7", "2", "1.00", "7007", "121", "已成交", "限价", "卖",
+                                     "2025-01-02 10:00:00", "CLN6", "2", "60.5"};
+    ASSERT_TRUE(orders.Save(row));
+    row.oid = "7008";
+    row.ot = "2025-01-03 10:00:00";
+    ASSERT_TRUE(orders.Save(row));
+  }
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  m_in.push("history 2025-01-02 20250102");
+  ASSERT_TRUE(sawLine(R"({"cmd":"history","result":0,"rows":"1"})"));
+  EXPECT_EQ(countLines(R"({"history":)"), 1);
+  EXPECT_TRUE(sawLine(R"({"history":{"time":"2025-01-02 10:00:00","account":"1001","code":"CLN6","type":"限价",)"
+                      R"("side":"卖","price":"60.5","qty":"2","filled":"2","status":"已成交","fee":"1.00",)"
+                      R"("avg":"60.500000","oid":"7007","cid":"c7"}})"));
+  m_in.push("history 2025-02-30 2025-03-01");
+  EXPECT_TRUE(sawLine(R"x({"error":"usage: history FROM TO (days as YYYY-MM-DD or YYYYMMDD)"})x"));
+  quitAndWait();
+  EXPECT_EQ(m_exit, 0);
 }
