@@ -66,7 +66,11 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  m_list->horizontalHeader()->setStretchLastSection(true);
+  for (int c = 0; c < m_list->columnCount(); ++c) m_list->setColumnWidth(c, 78);
   m_list->setColumnWidth(0, 150);
+  m_list->setColumnWidth(11, 100);
+  m_list->setColumnWidth(12, 150);
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
@@ -82,7 +86,7 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
   layout->addWidget(m_list, 1);
-  resize(1100, 480);
+  resize(1260, 480);
 
   connect(m_query, &QPushButton::clicked, this, &CSearchOrderDlg::runQuery);
 }
