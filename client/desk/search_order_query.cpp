@@ -73,8 +73,19 @@ std::string averagePriceText(const std::string& ps, const std::string& fnum) {
 }
 
 SearchOrderRow searchOrderRow(const store::UserOrderRow& o) {
-  return {o.ot, o.clientName, o.cn, o.ty, sideText(o.an), o.op, o.qy, o.fnum, statusText(o.st), o.mg,
-          averagePriceText(o.ps, o.fnum), o.oid, o.cid};
+  return {o.ot,
+          o.clientName,
+          o.cn,
+          o.ty,
+          sideText(o.an),
+          o.op,
+          o.qy,
+          o.fnum,
+          statusText(o.st),
+          o.mg,
+          averagePriceText(o.ps, o.fnum),
+          o.oid,
+          o.cid};
 }
 
 std::optional<std::vector<SearchOrderRow>> searchOrders(store::CDBOrder& orders, const CalendarDay& first,

@@ -16,7 +16,8 @@ inline constexpr const char* kSearchOrderCaption = "历史订单查询";
 inline constexpr const char* kSearchOrderBusyText = "正在查询";
 inline constexpr const char* kSearchOrderDoneText = "查询完成";
 inline constexpr std::array<const char*, 13> kSearchOrderColumns = {
-    "委托时间", "账户", "代码", "订单类型", "买卖", "委托价格", "委手", "成手", "状态", "手续费", "总成均价", "委托号", "提交单号"};
+    "委托时间", "账户", "代码",   "订单类型", "买卖",   "委托价格", "委手",
+    "成手",     "状态", "手续费", "总成均价", "委托号", "提交单号"};
 
 struct CalendarDay {
   int year = 0;

@@ -266,8 +266,8 @@ bool CDBBase::isColumn(std::string_view name, std::span<const char* const> colum
   return std::any_of(columns.begin(), columns.end(), [&](const char* c) { return name == c; });
 }
 
-std::string CDBBase::orderAndPage(std::span<const char* const> columns, const std::string& orderColumn,
-                                  bool ascending, bool* valid) const {
+std::string CDBBase::orderAndPage(std::span<const char* const> columns, const std::string& orderColumn, bool ascending,
+                                  bool* valid) const {
   *valid = orderColumn.empty() || isColumn(orderColumn, columns);
   std::string tail;
   if (!orderColumn.empty() && *valid) tail += " ORDER BY \"" + orderColumn + "\"" + (ascending ? " ASC" : " DESC");

@@ -24,11 +24,11 @@ using DbValue = std::variant<std::string_view, long long>;
 
 // How an open went, for the owner's messages.
 enum class OpenOutcome {
-  NotOpen,       // empty path, or a failure that left the file alone (see problem())
-  Created,       // no file yet: created and keyed
-  Opened,        // the current key reads it
-  Rekeyed,       // only a previous key read it; re-keyed to the current key
-  MovedAside,    // no key read it, or it is damaged: moved aside, a fresh one created
+  NotOpen,     // empty path, or a failure that left the file alone (see problem())
+  Created,     // no file yet: created and keyed
+  Opened,      // the current key reads it
+  Rekeyed,     // only a previous key read it; re-keyed to the current key
+  MovedAside,  // no key read it, or it is damaged: moved aside, a fresh one created
 };
 
 // One SQLCipher database file holding one table. GUI thread only; the
@@ -44,6 +44,8 @@ class CDBBase {
  public:
   // Opens (or creates) `path` with `key`; a file that `key` cannot read is
   // tried with each of `previousKeys` and re-keyed to `key` when one reads it.
+  // An empty key means a plain, unencrypted file: for measurements only
+  // (OrderDatabases refuses it).
   CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys = {});
   virtual ~CDBBase();
   CDBBase(const CDBBase&) = delete;

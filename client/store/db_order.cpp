@@ -10,10 +10,9 @@ constexpr std::array<const char*, 13> kColumns = {"clientName", "cid", "fnum", "
                                                   "ty",         "an",  "ot",   "cn", "qy",  "op"};
 
 std::array<std::string UserOrderRow::*, 13> fields() {
-  return {&UserOrderRow::clientName, &UserOrderRow::cid, &UserOrderRow::fnum, &UserOrderRow::mg,
-          &UserOrderRow::oid,        &UserOrderRow::ps,  &UserOrderRow::st,   &UserOrderRow::ty,
-          &UserOrderRow::an,         &UserOrderRow::ot,  &UserOrderRow::cn,   &UserOrderRow::qy,
-          &UserOrderRow::op};
+  return {&UserOrderRow::clientName, &UserOrderRow::cid, &UserOrderRow::fnum, &UserOrderRow::mg, &UserOrderRow::oid,
+          &UserOrderRow::ps,         &UserOrderRow::st,  &UserOrderRow::ty,   &UserOrderRow::an, &UserOrderRow::ot,
+          &UserOrderRow::cn,         &UserOrderRow::qy,  &UserOrderRow::op};
 }
 
 UserOrderRow fromRow(const DbRow& row) {

@@ -6,15 +6,14 @@ namespace velmora::store {
 
 namespace {
 
-constexpr std::array<const char*, 14> kColumns = {
-    "DateTime",    "ContractName", "Contract", "OrderType", "Bid",     "OrderPrice", "OrderCount",
-    "TradedCount", "Status",       "mg",       "AvePrice",  "OrderNo", "ps",         "cid"};
+constexpr std::array<const char*, 14> kColumns = {"DateTime",   "ContractName", "Contract",    "OrderType", "Bid",
+                                                  "OrderPrice", "OrderCount",   "TradedCount", "Status",    "mg",
+                                                  "AvePrice",   "OrderNo",      "ps",          "cid"};
 
 std::array<std::string OrderRow::*, 14> fields() {
-  return {&OrderRow::dateTime,    &OrderRow::contractName, &OrderRow::contract, &OrderRow::orderType,
-          &OrderRow::bid,         &OrderRow::orderPrice,   &OrderRow::orderCount, &OrderRow::tradedCount,
-          &OrderRow::status,      &OrderRow::mg,           &OrderRow::avePrice, &OrderRow::orderNo,
-          &OrderRow::ps,          &OrderRow::cid};
+  return {&OrderRow::dateTime,   &OrderRow::contractName, &OrderRow::contract,    &OrderRow::orderType, &OrderRow::bid,
+          &OrderRow::orderPrice, &OrderRow::orderCount,   &OrderRow::tradedCount, &OrderRow::status,    &OrderRow::mg,
+          &OrderRow::avePrice,   &OrderRow::orderNo,      &OrderRow::ps,          &OrderRow::cid};
 }
 
 }  // namespace

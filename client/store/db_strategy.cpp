@@ -96,13 +96,20 @@ bool CDBStrategy::SelectAll(std::vector<StrategyRow>& out, const std::string& or
     for (std::size_t i = 0; i < row.names.size(); ++i) {
       const std::string& name = row.names[i];
       const std::string& value = row.values[i];
-      if (name == "nStragegyId") r.id = readId(value);
-      else if (name == "strStrategyName") r.name = value;
-      else if (name == "strMultiple") r.multiple = value;
-      else if (name == "strDirection") r.direction = value;
-      else if (name == "strPriceType") r.priceType = value;
-      else if (name == "strPoint") r.points = value;
-      else if (name == "vecContractType") r.contractTypes = splitContractTypes(value);
+      if (name == "nStragegyId")
+        r.id = readId(value);
+      else if (name == "strStrategyName")
+        r.name = value;
+      else if (name == "strMultiple")
+        r.multiple = value;
+      else if (name == "strDirection")
+        r.direction = value;
+      else if (name == "strPriceType")
+        r.priceType = value;
+      else if (name == "strPoint")
+        r.points = value;
+      else if (name == "vecContractType")
+        r.contractTypes = splitContractTypes(value);
     }
     out.push_back(std::move(r));
   });

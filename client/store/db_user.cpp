@@ -47,10 +47,14 @@ bool CDBUser::SelectAll(std::vector<CustomerBinding>& out, const std::string& or
     CustomerBinding r;
     for (std::size_t i = 0; i < row.names.size(); ++i) {
       const std::string& name = row.names[i];
-      if (name == "userId") r.userId = row.values[i];
-      else if (name == "userName") r.userName = row.values[i];
-      else if (name == "strategyId") r.strategyId = row.values[i];
-      else if (name == "strategyName") r.strategyName = row.values[i];
+      if (name == "userId")
+        r.userId = row.values[i];
+      else if (name == "userName")
+        r.userName = row.values[i];
+      else if (name == "strategyId")
+        r.strategyId = row.values[i];
+      else if (name == "strategyName")
+        r.strategyName = row.values[i];
     }
     out.push_back(std::move(r));
   });

@@ -56,8 +56,8 @@ std::optional<std::string> OrderDatabases::buildProxyDataFolder(const std::strin
 
 std::vector<CDBBase*> OrderDatabases::tables() const {
   std::vector<CDBBase*> all;
-  for (CDBBase* t : std::initializer_list<CDBBase*>{m_orders.get(), m_proxyOrders.get(), m_strategies.get(),
-                                                    m_users.get()}) {
+  for (CDBBase* t :
+       std::initializer_list<CDBBase*>{m_orders.get(), m_proxyOrders.get(), m_strategies.get(), m_users.get()}) {
     if (t) all.push_back(t);
   }
   return all;
@@ -75,6 +75,10 @@ void OrderDatabases::noteOutcome(const CDBBase& table, const char* file) {
 bool OrderDatabases::open(const std::string& folder, const std::string& key,
                           const std::vector<std::string>& extraPreviousKeys) {
   close();
+  if (key.size() != kKeyLength) {
+    m_notices.push_back("订单数据库无法打开：密钥无效");
+    return false;
+  }
   m_folder = folder;
   m_key = key;
   auto previous = readPreviousKeys(folder + "/" + kPreviousKeysFile, key);
@@ -101,7 +105,7 @@ void OrderDatabases::close() {
 }
 
 bool OrderDatabases::rekey(const std::string& newKey) {
-  if (!isOpen() || newKey.empty() || newKey == m_key) return false;
+  if (!isOpen() || newKey.size() != kKeyLength || newKey == m_key) return false;
   const std::string record = m_folder + "/" + kPreviousKeysFile;
   std::vector<std::string> previous{m_key};
   for (auto& k : readPreviousKeys(record, m_key)) previous.push_back(std::move(k));

@@ -19,6 +19,9 @@ namespace velmora::store {
 // file could not be opened returns false from every operation.
 class OrderDatabases {
  public:
+  // The key: the 32 hexadecimal digits of the login password digest.
+  static constexpr std::size_t kKeyLength = 32;
+
   OrderDatabases();
   ~OrderDatabases();
   OrderDatabases(const OrderDatabases&) = delete;

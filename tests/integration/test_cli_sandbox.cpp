@@ -291,8 +291,8 @@ TEST_F(CliAgainstSandbox, HistoryPrintsTheLocalOrderDatabaseRowsOfTheDays) {
   std::filesystem::create_directories(folder);
   {
     velmora::store::CDBOrder orders(folder + "/DO", *velmora::gateway::passwordDigest("demo", "demo123"));
-    velmora::store::UserOrderRow row{"1001", "c7", "2", "1.00", "7007", "121", "已成交", "限价", "卖",
-                                     "2025-01-02 10:00:00", "CLN6", "2", "60.5"};
+    velmora::store::UserOrderRow row{
+        "1001", "c7", "2", "1.00", "7007", "121", "已成交", "限价", "卖", "2025-01-02 10:00:00", "CLN6", "2", "60.5"};
     ASSERT_TRUE(orders.Save(row));
     row.oid = "7008";
     row.ot = "2025-01-03 10:00:00";

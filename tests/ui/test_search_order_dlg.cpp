@@ -26,14 +26,14 @@ namespace {
 const std::string kKey = "0123456789abcdef0123456789abcdef";
 
 store::UserOrderRow order(std::string oid, std::string ot, std::string st) {
-  return {"1001", "c" + oid, "2", "1.00", std::move(oid), "121", std::move(st), "限价", "买", std::move(ot),
-          "CLN6", "2",     "60.5"};
+  return {"1001", "c" + oid,     "2",    "1.00", std::move(oid), "121", std::move(st), "限价",
+          "买",   std::move(ot), "CLN6", "2",    "60.5"};
 }
 
 void fill(store::CDBOrder& orders) {
-  ASSERT_TRUE(orders.InsertAll({order("7001", "2025-01-02 09:15:00", "已成交"),
-                                order("7002", "2025-01-02 14:30:05", "C"),
-                                order("7003", "2025-01-03 10:00:00", "已成交")}));
+  ASSERT_TRUE(
+      orders.InsertAll({order("7001", "2025-01-02 09:15:00", "已成交"), order("7002", "2025-01-02 14:30:05", "C"),
+                        order("7003", "2025-01-03 10:00:00", "已成交")}));
 }
 
 QString cell(QTableWidget* list, int row, int column) {

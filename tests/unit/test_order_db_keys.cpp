@@ -102,8 +102,7 @@ void expectAllRows(OrderDatabases& dbs) {
 }
 
 std::vector<OpenOutcome> outcomes(const OrderDatabases& dbs) {
-  return {dbs.orders()->outcome(), dbs.proxyOrders()->outcome(), dbs.strategies()->outcome(),
-          dbs.users()->outcome()};
+  return {dbs.orders()->outcome(), dbs.proxyOrders()->outcome(), dbs.strategies()->outcome(), dbs.users()->outcome()};
 }
 
 }  // namespace
@@ -250,38 +249,39 @@ TEST_P(OrderDbBadFiles, AreMovedAsideAndReplacedByAFreshDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OrderDbBadFiles,
-    ::testing::Values(
-        BadFileCase{"ZeroBytes", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, "文件为空"},
-        BadFileCase{"RandomBytes",
-                    [](const std::string& p) {
-                      std::mt19937 rng(42);
-                      std::string bytes(8192, '\0');
-                      for (char& c : bytes) c = static_cast<char>(rng());
-                      std::ofstream(p, std::ios::binary) << bytes;
-                    },
-                    "无法解密"},
-        BadFileCase{"PlainSqlite",
-                    [](const std::string& p) {
-                      sqlite3* db = nullptr;
-                      sqlite3_open(p.c_str(), &db);
-                      sqlite3_exec(db, "CREATE TABLE UserOrder (x); INSERT INTO UserOrder VALUES ('clear');", nullptr,
-                                   nullptr, nullptr);
-                      sqlite3_close(db);
-                    },
-                    "未加密"},
-        BadFileCase{"Truncated",
-                    [](const std::string& p) {
-                      {
-                        CDBOrder orders(p, kOldKey);
-                        std::vector<UserOrderRow> rows;
-                        for (int i = 0; i < 2000; ++i) rows.push_back(order(std::to_string(i)));
-                        orders.InsertAll(rows);
-                      }
-                      fs::resize_file(p, fs::file_size(p) / 2);
-                    },
-                    "损坏"},
-        BadFileCase{"UnderAnUnknownKey", [](const std::string& p) { CDBOrder(p, kNewKey).Save(order("1")); },
-                    "无法解密"}),
+    ::testing::Values(BadFileCase{"ZeroBytes", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
+                                  "文件为空"},
+                      BadFileCase{"RandomBytes",
+                                  [](const std::string& p) {
+                                    std::mt19937 rng(42);
+                                    std::string bytes(8192, '\0');
+                                    for (char& c : bytes) c = static_cast<char>(rng());
+                                    std::ofstream(p, std::ios::binary) << bytes;
+                                  },
+                                  "无法解密"},
+                      BadFileCase{"PlainSqlite",
+                                  [](const std::string& p) {
+                                    sqlite3* db = nullptr;
+                                    sqlite3_open(p.c_str(), &db);
+                                    sqlite3_exec(db,
+                                                 "CREATE TABLE UserOrder (x); INSERT INTO UserOrder VALUES ('clear');",
+                                                 nullptr, nullptr, nullptr);
+                                    sqlite3_close(db);
+                                  },
+                                  "未加密"},
+                      BadFileCase{"Truncated",
+                                  [](const std::string& p) {
+                                    {
+                                      CDBOrder orders(p, kOldKey);
+                                      std::vector<UserOrderRow> rows;
+                                      for (int i = 0; i < 2000; ++i) rows.push_back(order(std::to_string(i)));
+                                      orders.InsertAll(rows);
+                                    }
+                                    fs::resize_file(p, fs::file_size(p) / 2);
+                                  },
+                                  "损坏"},
+                      BadFileCase{"UnderAnUnknownKey",
+                                  [](const std::string& p) { CDBOrder(p, kNewKey).Save(order("1")); }, "无法解密"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // A journal beside a bad file never reaches the fresh one.
@@ -327,8 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OrderDbFolderNames,
                                            FolderNameCase{"Chinese", "张三", true},
                                            FolderNameCase{"DotsInside", "a..b", true},
                                            FolderNameCase{"Empty", "", false}, FolderNameCase{"Dot", ".", false},
-                                           FolderNameCase{"DotDot", "..", false},
-                                           FolderNameCase{"Slash", "a/b", false},
+                                           FolderNameCase{"DotDot", "..", false}, FolderNameCase{"Slash", "a/b", false},
                                            FolderNameCase{"Climbing", "../../etc", false},
                                            FolderNameCase{"Nul", std::string("a\0b", 3), false}),
                          [](const auto& c) { return std::string(c.param.label); });

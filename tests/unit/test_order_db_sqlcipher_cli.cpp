@@ -60,8 +60,8 @@ TEST(OrderDbSqlcipherTool, OpensTheFileWithTheKeyAndShowsTheRows) {
   in.read(head.data(), 16);
   EXPECT_NE(head, std::string("SQLite format 3\0", 16));
 
-  std::string shown = runSqlcipher(dir, dir.file("DO"),
-                                   "PRAGMA key = '" + *key + "';\nSELECT clientName, oid, st FROM UserOrder;\n");
+  std::string shown =
+      runSqlcipher(dir, dir.file("DO"), "PRAGMA key = '" + *key + "';\nSELECT clientName, oid, st FROM UserOrder;\n");
   EXPECT_NE(shown.find("1001|70001|已成交"), std::string::npos) << shown;
 
   std::string wrong = runSqlcipher(dir, dir.file("DO"),

@@ -35,8 +35,8 @@ UserOrderRow order(std::string client, std::string oid, std::string ot, std::str
 }
 
 OrderRow proxyRow(std::string orderNo, std::string status) {
-  return {"20250103 10:00:00", "原油", "CL2503", "1", "0", "60.25", "3", "1", std::move(status), "0.5", "60.25",
-          std::move(orderNo), "60.25", "c1", true};
+  return {"20250103 10:00:00", "原油",  "CL2503", "1", "0", "60.25", "3", "1", std::move(status), "0.5", "60.25",
+          std::move(orderNo),  "60.25", "c1",     true};
 }
 
 std::string storedText(CDBBase& table, const std::string& sql) {
@@ -63,9 +63,9 @@ TEST_F(OrderTables, NewFilesAreCreatedOwnerOnlyWithTheirTables) {
     struct stat st {};
     ASSERT_EQ(::stat(t->path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << t->path();
-    EXPECT_EQ(storedText(*t, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t->tableName() +
-                                 "';"),
-              "1");
+    EXPECT_EQ(
+        storedText(*t, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t->tableName() + "';"),
+        "1");
   }
   EXPECT_EQ(storedText(orders, "SELECT count(*) FROM sqlite_master WHERE name = 'UserOrder_ot';"), "1");
 }
@@ -148,7 +148,8 @@ TEST_F(OrderTables, AnOrderColumnThatIsNoColumnIsRefused) {
   CDBStrategy strategies(file("DS"), kKey);
   ASSERT_TRUE(orders.Save(order("a", "1", "2025-01-02 09:00:00")));
   std::vector<UserOrderRow> rows;
-  EXPECT_FALSE(orders.SelectByTime(rows, "2025-01-01 00:00:00", "2025-12-31 23:59:59", "ot; DROP TABLE UserOrder", true, -1, 0));
+  EXPECT_FALSE(
+      orders.SelectByTime(rows, "2025-01-01 00:00:00", "2025-12-31 23:59:59", "ot; DROP TABLE UserOrder", true, -1, 0));
   EXPECT_FALSE(orders.SelectByTime(rows, "2025-01-01 00:00:00", "2025-12-31 23:59:59", "\"ot\"", true, -1, 0));
   std::vector<StrategyRow> none;
   EXPECT_FALSE(strategies.SelectAll(none, "1=1 --", true, -1, 0));

@@ -34,8 +34,8 @@ store::UserOrderRow order(std::string oid, std::string ot, std::string an, std::
 TEST(SearchOrderQuery, DaysAreReadInBothFormsAndMustExist) {
   EXPECT_EQ(desk::parseCalendarDay("2025-01-02"), (CalendarDay{2025, 1, 2}));
   EXPECT_EQ(desk::parseCalendarDay("20240229"), (CalendarDay{2024, 2, 29}));
-  for (const char* bad : {"20170230", "2025-13-01", "2025-1-2", "2025/01/02", "", "abcdefgh", "2025-01-02 ",
-                          "+2025-01-0"}) {
+  for (const char* bad :
+       {"20170230", "2025-13-01", "2025-1-2", "2025/01/02", "", "abcdefgh", "2025-01-02 ", "+2025-01-0"}) {
     EXPECT_FALSE(desk::parseCalendarDay(bad).has_value()) << bad;
   }
 }
