@@ -82,7 +82,8 @@ int openKeyed(const std::string& path, const std::string& key, bool create, sqli
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // No key: a plain file (measurements only).
+    if (!key.empty()) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
   }
   if (rc == SQLITE_OK) rc = runSimple(db, "SELECT count(*) FROM sqlite_master;");
   if (rc != SQLITE_OK) {
