@@ -75,15 +75,17 @@ UserOrderRow row(int i) {
 
 void BM_SaveOneByOne(benchmark::State& state) {
   bool encrypted = state.range(0) != 0;
+  double total = 0;
   for (auto _ : state) {
     Folder folder;
     CDBOrder orders(folder.file("DO"), keyOf(encrypted));
     auto start = Clock::now();
     for (int i = 0; i < kWrites; ++i) benchmark::DoNotOptimize(orders.Save(row(i)));
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    g_seconds[std::string("save_") + mode(encrypted)] = seconds;
+    total += seconds;
     state.SetIterationTime(seconds);
   }
+  g_seconds[std::string("save_") + mode(encrypted)] = total / static_cast<double>(state.iterations());
   state.SetLabel(mode(encrypted));
   state.SetItemsProcessed(state.iterations() * kWrites);
 }
@@ -92,15 +94,17 @@ void BM_InsertAll(benchmark::State& state) {
   bool encrypted = state.range(0) != 0;
   std::vector<UserOrderRow> rows;
   for (int i = 0; i < kWrites; ++i) rows.push_back(row(i));
+  double total = 0;
   for (auto _ : state) {
     Folder folder;
     CDBOrder orders(folder.file("DO"), keyOf(encrypted));
     auto start = Clock::now();
     benchmark::DoNotOptimize(orders.InsertAll(rows));
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    g_seconds[std::string("insertall_") + mode(encrypted)] = seconds;
+    total += seconds;
     state.SetIterationTime(seconds);
   }
+  g_seconds[std::string("insertall_") + mode(encrypted)] = total / static_cast<double>(state.iterations());
   state.SetLabel(mode(encrypted));
   state.SetItemsProcessed(state.iterations() * kWrites);
 }

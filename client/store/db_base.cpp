@@ -230,14 +230,14 @@ bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, con
   Statement s(m_db, sql);
   if (!s.prepared() || !bindAll(s.get(), values)) return false;
   DbRow row;
+  int n = sqlite3_column_count(s.get());
+  row.names.resize(n);
+  row.values.resize(n);
+  for (int i = 0; i < n; ++i) row.names[i] = sqlite3_column_name(s.get(), i);
   int rc;
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
     if (!onRow) continue;
-    int n = sqlite3_column_count(s.get());
-    row.names.resize(n);
-    row.values.resize(n);
     for (int i = 0; i < n; ++i) {
-      row.names[i] = sqlite3_column_name(s.get(), i);
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
       int bytes = sqlite3_column_bytes(s.get(), i);
       row.values[i].assign(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
