@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "client/store/db_files.h"
@@ -131,8 +132,8 @@ bool CDBBase::configure(std::string& error) {
   return true;
 }
 
-bool CDBBase::openWithKey(const std::string& key, bool create, std::string& error) {
-  int rc = openKeyed(m_path, key, create, &m_db);
+bool CDBBase::openWithKey(const std::string& path, const std::string& key, bool create, std::string& error) {
+  int rc = openKeyed(path, key, create, &m_db);
   if (rc != SQLITE_OK) {
     error = describe(rc);
     return false;
@@ -142,17 +143,6 @@ bool CDBBase::openWithKey(const std::string& key, bool create, std::string& erro
     return false;
   }
   m_connectionKey = key;
-  return true;
-}
-
-bool CDBBase::moveAside(const std::string& reason) {
-  auto moved = moveFileAside(m_path);
-  if (!moved) {
-    m_problem = reason + "; moving it aside failed";
-    return false;
-  }
-  m_movedTo = *moved;
-  m_problem = reason;
   return true;
 }
 
@@ -166,23 +156,72 @@ bool CDBBase::Open() {
   // A re-key that was interrupted left its copy; the file itself is whole.
   removeFileAndJournal(m_path + kRekeySuffix);
 
-  auto createFresh = [&](OpenOutcome outcome) {
-    std::string error;
-    if (!createOwnerOnlyFile(m_path) || !openWithKey(m_key, true, error)) {
-      m_problem += (m_problem.empty() ? "" : "; ") + std::string("cannot create the file: ") + error;
-      return false;
-    }
-    m_outcome = outcome;
-    return true;
-  };
+  // Another process of the same account may create or move the file at the
+  // same moment: a lost race starts over.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto step = openOnce();
+    if (step != Step::Raced) return step == Step::Done;
+    m_problem.clear();
+    m_movedTo.clear();
+  }
+  m_problem = "the file kept changing while it was opened";
+  return false;
+}
 
+CDBBase::Step CDBBase::createFresh(OpenOutcome outcome) {
+  // Made whole under a private name, then put in place only if no file is
+  // there yet: nobody ever sees an empty or unkeyed file at the path.
+  const std::string fresh = m_path + ".new-" + std::to_string(::getpid());
+  removeFileAndJournal(fresh);
+  std::string error;
+  // One write puts the keyed first page on disk.
+  bool made = createOwnerOnlyFile(fresh) && openWithKey(fresh, m_key, true, error) &&
+              Execute("CREATE TABLE velmora_init (x);") && Execute("DROP TABLE velmora_init;");
+  close();
+  if (!made || !syncFile(fresh)) {
+    removeFileAndJournal(fresh);
+    m_problem += (m_problem.empty() ? "" : "; ") + std::string("cannot create the file: ") + error;
+    return Step::Failed;
+  }
+  if (!placeFile(fresh, m_path)) {
+    bool raced = errno == EEXIST;
+    removeFileAndJournal(fresh);
+    if (raced) return Step::Raced;
+    m_problem += (m_problem.empty() ? "" : "; ") + std::string("cannot create the file");
+    return Step::Failed;
+  }
+  if (!openWithKey(m_path, m_key, false, error)) {
+    m_problem += (m_problem.empty() ? "" : "; ") + error;
+    return Step::Failed;
+  }
+  m_outcome = outcome;
+  return Step::Done;
+}
+
+CDBBase::Step CDBBase::moveAsideAndCreate(const std::string& reason) {
+  auto moved = moveFileAside(m_path);
+  if (!moved) {
+    if (errno == ENOENT) return Step::Raced;  // someone else moved it first
+    m_problem = reason + "; moving it aside failed";
+    return Step::Failed;
+  }
+  m_movedTo = *moved;
+  m_problem = reason;
+  return createFresh(OpenOutcome::MovedAside);
+}
+
+CDBBase::Step CDBBase::openOnce() {
   auto kind = inspectFile(m_path);
-  if (kind == FileKind::Missing) return createFresh(OpenOutcome::Created);
+  if (kind == FileKind::Missing) {
+    // A journal without its file would be played back into the new one.
+    if (inspectFile(m_path + "-journal") != FileKind::Missing) moveFileAside(m_path + "-journal");
+    return createFresh(OpenOutcome::Created);
+  }
   if (kind == FileKind::Unreadable) {
     m_problem = "cannot read the file";
-    return false;
+    return Step::Failed;
   }
-  if (kind == FileKind::Empty) return moveAside(describeKind(kind)) && createFresh(OpenOutcome::MovedAside);
+  if (kind == FileKind::Empty) return moveAsideAndCreate(describeKind(kind));
   makeOwnerOnly(m_path);
 
   std::vector<const std::string*> keys{&m_key};
@@ -192,37 +231,38 @@ bool CDBBase::Open() {
   for (const std::string* key : keys) {
     int rc = openKeyed(m_path, *key, false, &m_db);
     if (isBadFileCode(rc)) continue;  // another key, or not ours at all
+    if ((rc & 0xff) == SQLITE_CANTOPEN && inspectFile(m_path) == FileKind::Missing) return Step::Raced;
     if (rc != SQLITE_OK) {
       // Busy, no permission, I/O: not the file's fault; it is left alone.
       m_problem = describe(rc);
-      return false;
+      return Step::Failed;
     }
     std::string error;
     if (!quickCheck(m_db)) {
       close();
-      return moveAside("damaged: the integrity check failed") && createFresh(OpenOutcome::MovedAside);
+      return moveAsideAndCreate("文件已损坏（完整性检查未通过）");
     }
     if (!configure(error)) {
       close();
       m_problem = error;
-      return false;
+      return Step::Failed;
     }
     m_connectionKey = *key;
     if (key == &m_key) {
       m_outcome = OpenOutcome::Opened;
-      return true;
+      return Step::Done;
     }
     // Read with an earlier password's key: carried over to the current one.
     std::string target = m_key;
     if (!Rekey(target)) {
       m_problem = "re-keying to the current key failed; the file stays under the earlier key";
       m_outcome = OpenOutcome::Opened;
-      return isOpen();
+      return isOpen() ? Step::Done : Step::Failed;
     }
     m_outcome = OpenOutcome::Rekeyed;
-    return true;
+    return Step::Done;
   }
-  return moveAside(describeKind(kind)) && createFresh(OpenOutcome::MovedAside);
+  return moveAsideAndCreate(describeKind(kind));
 }
 
 bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, const RowCallback& onRow) {
@@ -312,12 +352,12 @@ bool CDBBase::Rekey(const std::string& newKey) {
   if (!replaceFile(copy, m_path)) {
     removeFileAndJournal(copy);
     std::string error;
-    openWithKey(oldKey, false, error);
+    openWithKey(m_path, oldKey, false, error);
     return false;
   }
   m_key = newKey;
   std::string error;
-  if (!openWithKey(m_key, false, error)) {
+  if (!openWithKey(m_path, m_key, false, error)) {
     m_problem = "cannot reopen after re-keying: " + error;
     return false;
   }

@@ -90,10 +90,13 @@ class CDBBase {
                            bool* valid) const;
 
  private:
-  bool openWithKey(const std::string& key, bool create, std::string& error);
+  enum class Step { Done, Failed, Raced };
+  Step openOnce();
+  Step createFresh(OpenOutcome outcome);
+  Step moveAsideAndCreate(const std::string& reason);
+  bool openWithKey(const std::string& path, const std::string& key, bool create, std::string& error);
   bool configure(std::string& error);
   void close();
-  bool moveAside(const std::string& reason);
 
   sqlite3* m_db = nullptr;
   std::string m_path;

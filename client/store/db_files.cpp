@@ -116,6 +116,12 @@ bool syncParentFolder(const std::string& path) {
   return ok;
 }
 
+bool placeFile(const std::string& from, const std::string& to) {
+  if (!renameNoReplace(from, to)) return false;
+  syncParentFolder(to);
+  return true;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   syncParentFolder(to);  // the rename happened either way

@@ -26,13 +26,16 @@ void makeOwnerOnly(const std::string& path);
 
 // Renames `path` (and its "-journal", which belongs to it) to
 // `path.damaged-YYYYMMDD-HHMMSS[-N]`, never over an existing file.
-// Returns the new path.
+// Returns the new path; nothing (errno ENOENT when it was gone) otherwise.
 std::optional<std::string> moveFileAside(const std::string& path);
 
 // Removes a file and its "-journal"; missing ones are fine.
 void removeFileAndJournal(const std::string& path);
 
 bool syncFile(const std::string& path);
+// Renames `from` to `to` only when `to` does not exist (errno EEXIST when it
+// does), then syncs the folder.
+bool placeFile(const std::string& from, const std::string& to);
 // Atomically puts `from` in place of `to`, then syncs the folder.
 bool replaceFile(const std::string& from, const std::string& to);
 // Syncs the folder holding `path`, so a rename or a creation in it is durable.

@@ -39,6 +39,8 @@ class CliBadInput : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
     std::filesystem::create_directories(m_root.path() + "/bin");
+    // The account's order databases go under the test's folder, not the home folder.
+    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
     std::filesystem::create_directories(m_root.path() + "/usr");
     m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n");
   }

@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "apps/velmora-cli/cli_app.h"
+#include "client/gateway/login_digest.h"
+#include "client/store/db_order.h"
+#include "client/store/db_user.h"
 #include "sandbox/sandbox.h"
 #include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
@@ -90,6 +93,8 @@ class DeskAgainstSandbox : public ::testing::Test {
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
     std::filesystem::create_directories(m_root.path() + "/bin");
     std::filesystem::create_directories(m_root.path() + "/usr");
+    // The account's order databases go under the test's folder, not the home folder.
+    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
     // A live-trading login: the password form refuses simulated accounts.
     m_root.write("bin/Config.ini",
                  "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n[trade]\nmarket=real\n");
@@ -216,6 +221,13 @@ TEST_F(DeskAgainstSandbox, PasswordChangeThenLoginWithTheNewOne) {
     c.in.push("panel 1774 demo123 other123 other123");
     EXPECT_TRUE(c.saw(R"({"panel":1724,"text":"当前密码不正确！","colour":983256})"));
   }
+  // The order databases followed the password: the new key opens them as they are.
+  const std::string folder = m_root.path() + "/data/Velmora/demo/Proxy/";
+  const std::string newKey = *velmora::gateway::passwordDigest("demo", "newpass1");
+  velmora::store::CDBOrder orders(folder + "DO", newKey);
+  velmora::store::CDBUser users(folder + "DU", newKey);
+  EXPECT_EQ(orders.outcome(), velmora::store::OpenOutcome::Opened) << orders.problem();
+  EXPECT_EQ(users.outcome(), velmora::store::OpenOutcome::Opened) << users.problem();
   Client again;
   start(again, "demo", "newpass1");
   EXPECT_TRUE(again.saw(R"({"event":"login","result":1)"));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -331,3 +333,37 @@ INSTANTIATE_TEST_SUITE_P(Names, OrderDbFolderNames,
                                            FolderNameCase{"Climbing", "../../etc", false},
                                            FolderNameCase{"Nul", std::string("a\0b", 3), false}),
                          [](const auto& c) { return std::string(c.param.label); });
+
+// Two programs of the same account starting at once (velmora and
+// velmora-cli): neither sees the other's half-made file as damaged.
+TEST(OrderDbKeys, ProcessesCreatingTheSameFilesAtOnceMoveNothingAside) {
+  for (int round = 0; round < 5; ++round) {
+    TempDir dir;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(go[1]);
+        char byte;
+        if (::read(go[0], &byte, 1) != 0) ::_exit(3);  // wait for the start: the pipe closes
+        OrderDatabases dbs;
+        bool ok =
+            dbs.open(dir.path(), kOldKey) && dbs.takeNotices().empty() && dbs.orders()->Save(order(std::to_string(i)));
+        ::_exit(ok ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    for (const char* name : {"DO", "DP", "DS", "DU"}) EXPECT_TRUE(damagedCopies(dir.path(), name).empty()) << name;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(holdsOrder(dir.file("DO"), kOldKey, std::to_string(i)));
+  }
+}

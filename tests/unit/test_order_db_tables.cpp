@@ -45,7 +45,7 @@ std::string storedText(CDBBase& table, const std::string& sql) {
   return value;
 }
 
-class OrderTables : public ::testing::Test {
+class OrderDbTables : public ::testing::Test {
  protected:
   TempDir dir;
   std::string file(const char* name) { return dir.file(name); }
@@ -53,7 +53,7 @@ class OrderTables : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(OrderTables, NewFilesAreCreatedOwnerOnlyWithTheirTables) {
+TEST_F(OrderDbTables, NewFilesAreCreatedOwnerOnlyWithTheirTables) {
   CDBOrder orders(file("DO"), kKey);
   CDBProxyOrder proxy(file("DP"), kKey);
   CDBStrategy strategies(file("DS"), kKey);
@@ -70,7 +70,7 @@ TEST_F(OrderTables, NewFilesAreCreatedOwnerOnlyWithTheirTables) {
   EXPECT_EQ(storedText(orders, "SELECT count(*) FROM sqlite_master WHERE name = 'UserOrder_ot';"), "1");
 }
 
-TEST_F(OrderTables, SecondRunReadsWhatTheFirstSaved) {
+TEST_F(OrderDbTables, SecondRunReadsWhatTheFirstSaved) {
   StrategyRow strategy{7, "跟单'一号'", "2", "同向", "市价", "3", {"CL", "GC"}};
   CustomerBinding binding{"1001", "O'Brien", "7", "跟单'一号'"};
   {
@@ -90,7 +90,7 @@ TEST_F(OrderTables, SecondRunReadsWhatTheFirstSaved) {
   EXPECT_EQ(readBindings, std::vector<CustomerBinding>{binding});
 }
 
-TEST_F(OrderTables, InsertAllStoresTheNewRowsAndReportsTheRefusedOnes) {
+TEST_F(OrderDbTables, InsertAllStoresTheNewRowsAndReportsTheRefusedOnes) {
   CDBOrder orders(file("DO"), kKey);
   ASSERT_TRUE(orders.InsertAll({order("a", "1", "2025-01-02 09:00:00")}));
   EXPECT_TRUE(orders.InsertAll({}));
@@ -103,7 +103,7 @@ TEST_F(OrderTables, InsertAllStoresTheNewRowsAndReportsTheRefusedOnes) {
   EXPECT_EQ(rows[2].oid, "3");
 }
 
-TEST_F(OrderTables, SaveUpdatesTheRowWithTheSameKey) {
+TEST_F(OrderDbTables, SaveUpdatesTheRowWithTheSameKey) {
   CDBOrder orders(file("DO"), kKey);
   ASSERT_TRUE(orders.Save(order("a", "1", "2025-01-02 09:00:00", "已提交")));
   ASSERT_TRUE(orders.Save(order("a", "1", "2025-01-02 09:00:00", "已成交")));
@@ -125,7 +125,7 @@ TEST_F(OrderTables, SaveUpdatesTheRowWithTheSameKey) {
   EXPECT_FALSE(proxyRows[0].placedByCopyEngine);  // the flag is not stored
 }
 
-TEST_F(OrderTables, SelectByTimeTakesOneDayNewestFirstWithPaging) {
+TEST_F(OrderDbTables, SelectByTimeTakesOneDayNewestFirstWithPaging) {
   CDBOrder orders(file("DO"), kKey);
   ASSERT_TRUE(orders.InsertAll({order("a", "1", "2025-01-01 23:59:59"), order("a", "2", "2025-01-02 00:00:00"),
                                 order("a", "3", "2025-01-02 12:30:00"), order("a", "4", "2025-01-02 23:59:59"),
@@ -143,7 +143,7 @@ TEST_F(OrderTables, SelectByTimeTakesOneDayNewestFirstWithPaging) {
   EXPECT_EQ(rows[0].oid, "3");
 }
 
-TEST_F(OrderTables, AnOrderColumnThatIsNoColumnIsRefused) {
+TEST_F(OrderDbTables, AnOrderColumnThatIsNoColumnIsRefused) {
   CDBOrder orders(file("DO"), kKey);
   CDBStrategy strategies(file("DS"), kKey);
   ASSERT_TRUE(orders.Save(order("a", "1", "2025-01-02 09:00:00")));
@@ -157,7 +157,7 @@ TEST_F(OrderTables, AnOrderColumnThatIsNoColumnIsRefused) {
   EXPECT_EQ(rows.size(), 1u);
 }
 
-TEST_F(OrderTables, ContractTypesAreJoinedAsStoredFilesHaveThem) {
+TEST_F(OrderDbTables, ContractTypesAreJoinedAsStoredFilesHaveThem) {
   CDBStrategy strategies(file("DS"), kKey);
   ASSERT_TRUE(strategies.InsertAll({{1, "inner", "1", "同向", "市价", "0", {"A", "", "B"}},
                                     {2, "trailing", "1", "反向", "限价", "2", {"A", "B", ""}}}));
@@ -170,7 +170,7 @@ TEST_F(OrderTables, ContractTypesAreJoinedAsStoredFilesHaveThem) {
   EXPECT_EQ(rows[1].contractTypes, (std::vector<std::string>{"A", "B"}));
 }
 
-TEST_F(OrderTables, StrategyIdReadsNonNumericTextAsZero) {
+TEST_F(OrderDbTables, StrategyIdReadsNonNumericTextAsZero) {
   CDBStrategy strategies(file("DS"), kKey);
   ASSERT_TRUE(strategies.Execute("INSERT INTO Strategy (nStragegyId, strMultiple) VALUES ('abc', '1');"));
   std::vector<StrategyRow> rows;
@@ -179,7 +179,7 @@ TEST_F(OrderTables, StrategyIdReadsNonNumericTextAsZero) {
   EXPECT_EQ(rows[0].id, 0);
 }
 
-TEST_F(OrderTables, ReplaceAllSwapsTheWholeListAndSkipsRepeatedKeys) {
+TEST_F(OrderDbTables, ReplaceAllSwapsTheWholeListAndSkipsRepeatedKeys) {
   CDBUser users(file("DU"), kKey);
   ASSERT_TRUE(users.ReplaceAll({{"1", "one", "-1", ""}, {"2", "two", "-1", ""}}));
   EXPECT_FALSE(users.ReplaceAll({{"3", "three", "5", "s"}, {"3", "again", "5", "s"}}));
@@ -188,7 +188,7 @@ TEST_F(OrderTables, ReplaceAllSwapsTheWholeListAndSkipsRepeatedKeys) {
   EXPECT_EQ(rows, (std::vector<CustomerBinding>{{"3", "three", "5", "s"}}));
 }
 
-TEST_F(OrderTables, AClosedTableFailsEveryOperation) {
+TEST_F(OrderDbTables, AClosedTableFailsEveryOperation) {
   CDBOrder orders("", kKey);
   EXPECT_FALSE(orders.isOpen());
   EXPECT_FALSE(orders.Save(order("a", "1", "x")));
@@ -203,9 +203,9 @@ struct ValueCase {
   std::string value;
 };
 
-class OrderTableValues : public OrderTables, public ::testing::WithParamInterface<ValueCase> {};
+class OrderDbValues : public OrderDbTables, public ::testing::WithParamInterface<ValueCase> {};
 
-TEST_P(OrderTableValues, AreStoredAndReadBackUnchanged) {
+TEST_P(OrderDbValues, AreStoredAndReadBackUnchanged) {
   const std::string& v = GetParam().value;
   CDBUser users(file("DU"), kKey);
   ASSERT_TRUE(users.ReplaceAll({{"1", v, "-1", v}}));
@@ -227,7 +227,7 @@ TEST_P(OrderTableValues, AreStoredAndReadBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BadInput, OrderTableValues,
+    BadInput, OrderDbValues,
     ::testing::Values(ValueCase{"SingleQuote", "O'Brien's"}, ValueCase{"DoubleQuote", "say \"hi\""},
                       ValueCase{"Semicolon", "x'); DROP TABLE \"User\"; --"}, ValueCase{"Percent", "100% %s %n"},
                       ValueCase{"NulBytes", std::string("a\0b\0", 4)}, ValueCase{"Chinese", "张三（主力）"},
