@@ -31,8 +31,8 @@ const std::string kKey = "6b1d0e2f9a8c7b6a5f4e3d2c1b0a9f8e";
 constexpr int kRowsPerBatch = 20;
 constexpr int kBindingsPerList = 10;
 
-// What the child reports after a commit returned: 'O' batch (orders) or
-// 'U' list (bindings), and its number.
+// What the child reports: 'R' once both files are open, then after each
+// commit that returned 'O' batch (orders) or 'U' list (bindings) and its number.
 struct Report {
   char kind;
   int number;
@@ -41,6 +41,8 @@ struct Report {
 [[noreturn]] void writeForever(const std::string& folder, int firstBatch, int reportFd) {
   CDBOrder orders(folder + "/DO", kKey);
   CDBUser users(folder + "/DU", kKey);
+  Report ready{'R', 0};
+  if (::write(reportFd, &ready, sizeof ready) != sizeof ready) ::_exit(3);
   for (int batch = firstBatch; batch < firstBatch + 1000000; ++batch) {
     std::vector<UserOrderRow> rows;
     std::string tag = "b" + std::to_string(batch);
@@ -78,7 +80,7 @@ int rounds() {
 TEST(OrderDbKillSafety, EveryCommittedBatchSurvivesSigkill) {
   TempDir dir;
   std::mt19937 rng(20250102);
-  std::uniform_int_distribution<int> delayMs(0, 400);
+  std::uniform_int_distribution<int> delayMs(0, 300);
   std::map<int, bool> committed;  // batch -> reported
   int lastList = -1;
   const int total = rounds();
@@ -92,13 +94,15 @@ TEST(OrderDbKillSafety, EveryCommittedBatchSurvivesSigkill) {
       writeForever(dir.path(), round * 1000000, fds[1]);
     }
     ::close(fds[1]);
-    // Opening costs the key derivation; the kill lands while batches are written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + delayMs(rng)));
+    // The kill lands while batches are written, however long the opening took.
+    Report report{};
+    ASSERT_EQ(::read(fds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+    ASSERT_EQ(report.kind, 'R');
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;
-    Report report{};
     while (::read(fds[0], &report, sizeof report) == sizeof report) {
       if (report.kind == 'O') committed[report.number] = true;
       if (report.kind == 'U') lastList = report.number;
