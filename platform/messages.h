@@ -13,6 +13,7 @@ enum class Msg : int {
   ChartMoreBars = 1031,
   ChartPeriodChosen = 1032,
   ContractPick = 1375,
+  StatusBarText = 1025,  // the status bar's set-text message, from the clock thread
   ServerTime = 1912,
   BoardPageData = 2029,
 

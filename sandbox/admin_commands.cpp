@@ -16,7 +16,7 @@ constexpr const char* kHelp =
     "ok commands: help | ports | sessions | drop ROLE [ACCOUNT] | refuse-relogin ROLE [ACCOUNT] | "
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
-    "password-verdict VERDICT; "
+    "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
 std::vector<std::string> words(std::string_view line) {
@@ -58,6 +58,9 @@ std::string Brokerage::admin(std::string_view line) {
   auto w = words(line);
   if (w.empty()) return "error empty command";
   const std::string& command = w[0];
+  if (m_adminExtension) {
+    if (std::string answer = m_adminExtension(w); !answer.empty()) return answer;
+  }
   std::string error;
   Target target;
   auto withTarget = [&](std::size_t roleIndex, std::size_t accountIndex) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,11 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
 
   // One control command, one answer line ("ok ..." / "error ...").
   std::string admin(std::string_view line);
+  // Commands served outside the brokerage (the deployment services): an
+  // answer line, or empty for a command it does not know. I/O thread.
+  void setAdminExtension(std::function<std::string(const std::vector<std::string>& words)> extension) {
+    m_adminExtension = std::move(extension);
+  }
 
  private:
   friend class AdminLink;
@@ -148,6 +154,7 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
 
   asio::io_context& m_io;
   Options m_options;
+  std::function<std::string(const std::vector<std::string>&)> m_adminExtension;
   Ports m_ports;
   AccountBook m_accounts;
   Market m_market;

@@ -44,7 +44,7 @@ std::string Ports::toJson() const {
          ",\"trade\":" + std::to_string(trade) + ",\"query\":" + std::to_string(query) +
          ",\"proxytrade\":" + std::to_string(proxyTrade) + ",\"proxyquery\":" + std::to_string(proxyQuery) +
          ",\"market\":" + jsonMap(market) + ",\"depth\":" + jsonMap(depth) + ",\"kline\":" + std::to_string(kline) +
-         ",\"http\":" + std::to_string(http) + "}";
+         ",\"http\":" + std::to_string(http) + ",\"soap\":" + std::to_string(soap) + "}";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -92,6 +92,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (flag == "--base-port") {
       port(o.basePort);
       if (line.error.empty() && o.basePort > 65535 - 24) line.error = "--base-port: leaves no room for 24 ports";
+    } else if (flag == "--soap-port") {
+      port(o.soapPort);
+    } else if (flag == "--clock-skew") {
+      if (take() && !number(value, o.clockSkewSeconds, -86400, 86400)) line.error = "--clock-skew: seconds, +-86400";
+    } else if (flag == "--release-dir") {
+      if (take()) o.releaseDir = value;
     } else if (flag == "--seed") {
       if (take() && !number<std::uint64_t>(value, o.seed, 0, UINT64_MAX)) line.error = "--seed: not a number";
       o.seeded = true;
@@ -137,6 +143,12 @@ Options:
                            0 = all ephemeral): trade N, query N+1, proxy trade
                            N+2, proxy query N+3, market data N+9..N+13 and
                            depth N+19..N+23 for CL, GC, SI, ASM, FEC
+  --soap-port N            SOAP time service and deployment pages (update
+                           list, releases, usage statistics), default 17081
+                           (0 = ephemeral)
+  --clock-skew SECONDS     the time service runs this far ahead (default 0)
+  --release-dir DIR        files served under /update/ (update list, its
+                           signature, release archives); default none
   --seed N                 seed of the price walk and the simulated customers
                            (default: from the clock)
   --quote-interval-ms N    time between quote pushes (default 500, min 10)

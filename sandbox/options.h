@@ -35,6 +35,12 @@ struct Options {
   int httpPort = 17080;
   std::string servicePassphrase;
   std::string serviceTokenType = "velmora";
+  // The SOAP time service and the deployment pages (update list, releases,
+  // usage statistics): one listener. 0 means an ephemeral port.
+  int soapPort = 17081;
+  int clockSkewSeconds = 0;
+  // Folder whose files are served under /update/; empty serves none.
+  std::string releaseDir;
 };
 
 struct Ports {
@@ -48,8 +54,9 @@ struct Ports {
   std::map<std::string, int> market;  // by market code
   std::map<std::string, int> depth;
   int http = 0;  // 0: the HTTP services are off
+  int soap = 0;
 
-  // {"gateway":17000,"admin":17099,"trade":17001,...,"market":{"CL":17010,...},"depth":{...}}
+  // {"gateway":17000,"admin":17099,"trade":17001,...,"market":{"CL":17010,...},"depth":{...},"soap":17081}
   std::string toJson() const;
 };
 

@@ -10,6 +10,8 @@
 #include "sandbox/brokerage.h"
 #include "sandbox/kline_soap_server.h"
 #include "sandbox/http/quote_http_server.h"
+#include "sandbox/deploy_site.h"
+#include "sandbox/soap_service.h"
 
 namespace velmora::sandbox {
 
@@ -21,7 +23,37 @@ struct Sandbox::Impl {
   http::QuoteHttpServer http;
   Ports ports;
   KLineSoapServer kline;
+  std::unique_ptr<DeploySite> site;
+  std::unique_ptr<SoapService> soap;
+
+  std::string deployAdmin(const std::vector<std::string>& w);
 };
+
+std::string Sandbox::Impl::deployAdmin(const std::vector<std::string>& w) {
+  const std::string& command = w[0];
+  if (command == "clock-skew" && w.size() == 2) {
+    try {
+      soap->setClockSkew(std::stoi(w[1]));
+    } catch (const std::exception&) {
+      return "error clock-skew needs seconds";
+    }
+    return "ok clock-skew " + std::to_string(soap->clockSkew());
+  }
+  if (command == "time-service" && w.size() == 2 && (w[1] == "ok" || w[1] == "fail")) {
+    soap->setFailing(w[1] == "fail");
+    return "ok time-service " + w[1];
+  }
+  if (command == "statistics") {
+    std::string answer = "ok";
+    for (const auto& mark : site->statisticsMarks()) answer += " " + mark;
+    return answer;
+  }
+  if (command == "statistics-clear") {
+    site->clearStatistics();
+    return "ok";
+  }
+  return {};
+}
 
 Sandbox::Sandbox() = default;
 
@@ -49,7 +81,18 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
     impl->io.run();
     return false;
   }
+  impl->site = std::make_unique<DeploySite>(options.releaseDir);
+  impl->soap = std::make_unique<SoapService>([site = impl->site.get()](const std::string& t) { return site->get(t); });
+  impl->soap->setClockSkew(options.clockSkewSeconds);
+  if (!impl->soap->start(options.soapPort, error)) {
+    impl->kline.stop();
+    impl->brokerage->shutdown();
+    impl->io.run();
+    return false;
+  }
   impl->brokerage->setKLinePort(impl->kline.port());
+  impl->brokerage->setAdminExtension(
+      [impl = impl.get()](const std::vector<std::string>& w) { return impl->deployAdmin(w); });
   impl->ports = impl->brokerage->ports();
   if (!options.servicePassphrase.empty()) {
     http::ServiceSettings settings{options.httpPort, options.servicePassphrase, options.serviceTokenType,
@@ -61,6 +104,7 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
     }
     impl->ports.http = impl->http.port();
   }
+  impl->ports.soap = impl->soap->port();
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([io = &impl->io] { io->run(); });
   m_impl = std::move(impl);
@@ -90,6 +134,7 @@ void Sandbox::stop() {
   m_impl->work.reset();
   m_impl->thread.join();
   m_impl->kline.stop();
+  m_impl->soap->stop();
   m_impl.reset();
 }
 

@@ -23,6 +23,7 @@
 #include "client/market/trading_calendar_client.h"
 #include "client/shell/board_wiring.h"
 #include "client/shell/chart_wiring.h"
+#include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
@@ -157,6 +158,9 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       }
       return 0;
     });
+    // The server time is asked for the "clock" command; no status bar here.
+    deploy::ServerClock clock(shell::serverClockDeps(hub, dialog.paths()));
+    shell::wireServerClock(dialog, clock, false);
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -180,8 +184,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,        &host,
-                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases};
+      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,       &host,
+                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases, &clock};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

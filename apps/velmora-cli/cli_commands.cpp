@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -160,6 +161,10 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   if (cmd == "quit") {
     if (w.size() != 1) return usage("quit");
     return {commandJson(cmd, 0), true};
+  }
+  if (cmd == "clock") {
+    if (w.size() != 1 || t.clock == nullptr) return usage("clock");
+    return {clockJson(t.clock->reading(), std::time(nullptr)), false};
   }
   if (cmd == "order") {
     if (w.size() != 6) return usage("order CODE PRICE QTY SIDE TYPE");

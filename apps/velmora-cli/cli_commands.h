@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/deploy/server_clock.h"
 #include "client/desk/reply_slots.h"
 #include "client/desk/trade_panel_host.h"
 #include "client/desk/trading_desk.h"
@@ -34,6 +35,7 @@ struct CommandTarget {
   market::ChartBridge* charts = nullptr;
   BoardCommandTarget* board = nullptr;              // the quote board commands, when there is a board
   store::OrderDatabases* orderDatabases = nullptr;  // the account's; null or closed: no history
+  const deploy::ServerClock* clock = nullptr;
 };
 
 struct CommandOutcome {

@@ -13,6 +13,7 @@
 #include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
 #include "platform/utf8.h"
+#include "client/shell/server_clock_offset.h"
 
 namespace velmora::cli {
 
@@ -192,9 +193,29 @@ std::string messageJson(const platform::Message& message) {
   if (message.id() == platform::Msg::ConnectionState) {
     setInt(o.get(), "role", message.wparam());
     setInt(o.get(), "state", message.lparam());
+  } else if (message.id() == platform::Msg::ServerTime) {
+    setInt(o.get(), "date", message.wparam());
+    setInt(o.get(), "offset", message.lparam());
   } else {
     addRecordFields(o.get(), message);
   }
+  return dump(o);
+}
+
+std::string clockJson(const deploy::ClockReading& reading, std::time_t now) {
+  auto o = object();
+  set(o.get(), "cmd", "clock");
+  setInt(o.get(), "result", 0);
+  json_object_set_new(o.get(), "measured", json_boolean(reading.measured));
+  setInt(o.get(), "offset", reading.offset);
+  setInt(o.get(), "serverDate", reading.serverDate);
+  setInt(o.get(), "takenAt", static_cast<long long>(reading.takenAt));
+  char local[16];
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  std::strftime(local, sizeof local, "%H:%M:%S", &tm);
+  set(o.get(), "serverTime", shell::serverTimeOfDay(local));
+  set(o.get(), "localTime", local);
   return dump(o);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "client/desk/search_order_query.h"
 #include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
+#include "client/deploy/server_clock.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
@@ -22,6 +24,8 @@ std::string commandJson(const std::string& command, int result,
 std::string barListJson(const std::string& command, const market::BarList& list);
 // {"cmd": "...", "result": date count, "dates": [...], "earliest": "YYYYMMDD"}
 std::string datesJson(const std::string& command, const std::vector<std::string>& dates, const std::string& earliest);
+// The "clock" command: what Horavel measured and the server time of day now.
+std::string clockJson(const deploy::ClockReading& reading, std::time_t now);
 std::string errorJson(const std::string& text);
 std::string loginEventJson(int result, const std::string& text);
 // {"history": {...}}: one row of the order-history dialog, its columns by name.

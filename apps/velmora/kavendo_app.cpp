@@ -16,6 +16,7 @@
 #include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/chart_wiring.h"
+#include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
@@ -128,6 +129,8 @@ int CKavendoApp::run(int argc, char** argv) {
     });
     ui::BoardHost boardHost(window, dialog, storeHandlers, store);
     chartHosts.setSearchKeys([&boardHost](const QKeyEvent* key) { return boardHost.search().handleKey(key); });
+    deploy::ServerClock clock(shell::serverClockDeps(hub, m_paths));
+    shell::wireServerClock(dialog, clock, true);
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

@@ -150,6 +150,7 @@ class CKavendoDlg final : public IMainViewEvents {
   bool versionNoticeShown() const { return m_versionNoticeShown; }
   MainWindowHooks& hooks() { return m_hooks; }
   platform::Hub& hub() { return m_hub; }
+  IMainView& view() { return m_view; }
 
  private:
   void registerHandlers();
