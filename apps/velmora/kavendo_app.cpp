@@ -9,7 +9,11 @@
 #include <csignal>
 
 #include "apps/velmora/login_binding.h"
+#ifdef VELMORA_TEST_HOOKS
+#include "apps/velmora/crash_test_hook.h"
+#endif
 #include "client/controls/theme.h"
+#include "client/deploy/crash_handler.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/connection_states.h"
 #include "client/market/contract_store.h"
@@ -77,7 +81,7 @@ class TerminationSignals {
 }  // namespace
 
 void startCrashHandler(const shell::InstallPaths&) {
-  // The crash dump writer plugs in here.
+  deploy::CCrashHandler::setProcessExceptionHandlers(deploy::crashDumpFallbackDir());
 }
 
 int CKavendoApp::run(int argc, char** argv) {
@@ -91,6 +95,9 @@ int CKavendoApp::run(int argc, char** argv) {
 
   m_paths = shell::InstallPaths::forRunningProgram();
   startCrashHandler(m_paths);
+#ifdef VELMORA_TEST_HOOKS
+  crashIfAsked(argc, argv);
+#endif
 
   // One store for the life of the process, before the main window.
   market::ContractStore store;
