@@ -26,6 +26,7 @@
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_wiring.h"
+#include "client/shell/deploy_wiring.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
@@ -161,6 +162,9 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // The server time is asked for the "clock" command; no status bar here.
     deploy::ServerClock clock(shell::serverClockDeps(hub, dialog.paths()));
     shell::wireServerClock(dialog, clock, false);
+    // The usage report per start; the update check is the "update-check" command.
+    shell::DeployServices deployServices = shell::makeDeployServices(dialog.paths(), &view);
+    shell::wireDeployServices(dialog, deployServices);
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -185,7 +189,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
       // Commands are read here and run on the GUI thread, one at a time.
       CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,       &host,
-                           &quotes, &calendar,        &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases, &clock};
+                           &quotes, &calendar, &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases, &clock,
+                           deployServices.updateCheck.get()};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

@@ -83,6 +83,22 @@ bool isPanelCommand(int number) {
   }
   return false;
 }
+// The login window as the update check sees it from a command.
+struct RecordingLogin final : gateway::ILogin {
+  std::string status;
+  bool enabled = false;
+  void selectServer(int) override {}
+  void bindTradingModeHandler(TradingModeHandler) override {}
+  void enableInput(bool on) override { enabled = on; }
+  void setProgress(int) override {}
+  void showStatus(const std::string& text) override { status = text; }
+  void fillServerList(const std::vector<std::string>&) override {}
+  void bindLoginHandler(LoginHandler) override {}
+  void bindRefreshHandler(RefreshHandler) override {}
+  void bindEmptyHandler(EmptyHandler) override {}
+  void returnToInput() override {}
+  void endAfterSuccess() override {}
+};
 
 std::vector<std::string> splitCodes(const std::string& text) {
   std::vector<std::string> codes;
@@ -165,6 +181,13 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   if (cmd == "clock") {
     if (w.size() != 1 || t.clock == nullptr) return usage("clock");
     return {clockJson(t.clock->reading(), std::time(nullptr)), false};
+  }
+  if (cmd == "update-check") {
+    if (w.size() != 1 || t.updateCheck == nullptr) return usage("update-check");
+    // The check on this thread, against a login window that only records.
+    RecordingLogin login;
+    t.updateCheck->run(login);
+    return {commandJson(cmd, 0, {{"text", login.status}, {"enabled", login.enabled ? "1" : "0"}}), false};
   }
   if (cmd == "order") {
     if (w.size() != 6) return usage("order CODE PRICE QTY SIDE TYPE");

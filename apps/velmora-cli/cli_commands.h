@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/deploy/server_clock.h"
+#include "client/deploy/update_check.h"
 #include "client/desk/reply_slots.h"
 #include "client/desk/trade_panel_host.h"
 #include "client/desk/trading_desk.h"
@@ -36,6 +37,7 @@ struct CommandTarget {
   BoardCommandTarget* board = nullptr;              // the quote board commands, when there is a board
   store::OrderDatabases* orderDatabases = nullptr;  // the account's; null or closed: no history
   const deploy::ServerClock* clock = nullptr;
+  deploy::UpdateCheck* updateCheck = nullptr;
 };
 
 struct CommandOutcome {

@@ -23,6 +23,7 @@
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/desk_assembly.h"
+#include "client/shell/deploy_wiring.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
@@ -138,6 +139,8 @@ int CKavendoApp::run(int argc, char** argv) {
     chartHosts.setSearchKeys([&boardHost](const QKeyEvent* key) { return boardHost.search().handleKey(key); });
     deploy::ServerClock clock(shell::serverClockDeps(hub, m_paths));
     shell::wireServerClock(dialog, clock, true);
+    shell::DeployServices deployServices = shell::makeDeployServices(m_paths, &window);
+    shell::wireDeployServices(dialog, deployServices);
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);
