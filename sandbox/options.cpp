@@ -145,7 +145,7 @@ Options:
                            depth N+19..N+23 for CL, GC, SI, ASM, FEC
   --soap-port N            SOAP time service and deployment pages (update
                            list, releases, usage statistics), default 17081
-                           (0 = ephemeral)
+                           (ephemeral when the gateway port is; 0 = ephemeral)
   --clock-skew SECONDS     the time service runs this far ahead (default 0)
   --release-dir DIR        files served under /update/ (update list, its
                            signature, release archives); default none

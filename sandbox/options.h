@@ -36,8 +36,9 @@ struct Options {
   std::string servicePassphrase;
   std::string serviceTokenType = "velmora";
   // The SOAP time service and the deployment pages (update list, releases,
-  // usage statistics): one listener. 0 means an ephemeral port.
-  int soapPort = 17081;
+  // usage statistics): one listener. 0 means an ephemeral port; the default
+  // -1 means 17081, or ephemeral when the gateway port is.
+  int soapPort = -1;
   int clockSkewSeconds = 0;
   // Folder whose files are served under /update/; empty serves none.
   std::string releaseDir;

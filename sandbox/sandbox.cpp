@@ -31,6 +31,8 @@ struct Sandbox::Impl {
 
 std::string Sandbox::Impl::deployAdmin(const std::vector<std::string>& w) {
   const std::string& command = w[0];
+  // The brokerage knows its own ports only; the list includes the SOAP port.
+  if (command == "ports" && w.size() == 1) return "ok " + ports.toJson();
   if (command == "clock-skew" && w.size() == 2) {
     try {
       soap->setClockSkew(std::stoi(w[1]));
@@ -84,7 +86,8 @@ bool Sandbox::start(const Options& options, std::string* error, std::vector<std:
   impl->site = std::make_unique<DeploySite>(options.releaseDir);
   impl->soap = std::make_unique<SoapService>([site = impl->site.get()](const std::string& t) { return site->get(t); });
   impl->soap->setClockSkew(options.clockSkewSeconds);
-  if (!impl->soap->start(options.soapPort, error)) {
+  int soapPort = options.soapPort >= 0 ? options.soapPort : (options.gatewayPort == 0 ? 0 : 17081);
+  if (!impl->soap->start(soapPort, error)) {
     impl->kline.stop();
     impl->brokerage->shutdown();
     impl->io.run();

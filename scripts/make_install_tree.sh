@@ -7,12 +7,16 @@
 # passphrase, and kept afterwards (the user's trading mode lives in it). The
 # server lists are written again on every run, encrypted with that key, and
 # point at the local sandbox's login gateway.
-# Usage: scripts/make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]
+# HTTP_PORT is the sandbox's quote and calendar services, SOAP_PORT its time
+# service and deployment pages (update list, usage statistics): 17080 and
+# 17081 unless ./run had to pick others.
+# Usage: scripts/make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT [SOAP_PORT]]]
 set -euo pipefail
-build="${1:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]}"
-root="${2:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT]]}"
+build="${1:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT [SOAP_PORT]]]}"
+root="${2:?usage: make_install_tree.sh BUILD_DIR ROOT [GATEWAY_PORT [HTTP_PORT [SOAP_PORT]]]}"
 port="${3:-17000}"
 http_port="${4:-17080}"
+soap="${5:-17081}"
 
 tool="$build/apps/velmora-tool/velmora-tool"
 for program in "$build/apps/velmora/velmora" "$build/apps/pingwell/pingwell" "$tool"; do
@@ -22,7 +26,7 @@ for program in "$build/apps/velmora/velmora" "$build/apps/pingwell/pingwell" "$t
   fi
 done
 
-mkdir -p "$root/bin" "$root/test" "$root/usr" "$root/data" "$root/update"
+mkdir -p "$root/bin" "$root/test" "$root/usr" "$root/data" "$root/update" "$root/release"
 # Copies, not links: the client finds its folders from its own real path.
 install -m 755 "$build/apps/velmora/velmora" "$root/bin/velmora"
 install -m 755 "$build/apps/pingwell/pingwell" "$root/test/pingwell"
@@ -46,7 +50,7 @@ market=analog
 true_needtest=1
 analog_needtest=1
 [Update]
-UpdateListUrl=
+UpdateListUrl=http://127.0.0.1:17081/update/UpdateList.ini
 [system]
 AMarketListUrl=http://127.0.0.1:17080/services/sharesListAll
 AmarketRealtimeUrl=http://127.0.0.1:17080/services/sharesTimely
@@ -55,7 +59,7 @@ CalendarServiceUrl=http://127.0.0.1:17080
 KLineSoapUrlReal=http://127.0.0.1:17082/server.cgi
 KLineSoapUrlAnalog=http://127.0.0.1:17082/server.cgi
 TimeServiceUrl=http://127.0.0.1:17081/time.wsdl
-StatisticsHost=127.0.0.1:17080
+StatisticsHost=127.0.0.1:17081
 [login]
 QuoteOnlyServer=127.0.0.1:${port}:QX27PLWNTA4K
 [security]
@@ -73,8 +77,17 @@ fi
 sed -i "s|^QuoteOnlyServer=127\.0\.0\.1:[0-9]*:|QuoteOnlyServer=127.0.0.1:${port}:|" "$config"
 # So may the port of the sandbox's HTTP quote and calendar services.
 sed -i -E "s#^((AMarketListUrl|AmarketRealtimeUrl|AmarketHistoryUrl|CalendarServiceUrl)=http://127\.0\.0\.1:)[0-9]+#\1${http_port}#" "$config"
+# So do the sandbox's time service, update list and statistics endpoint.
+sed -i -e "s|^TimeServiceUrl=http://127\.0\.0\.1:[0-9]*/|TimeServiceUrl=http://127.0.0.1:${soap}/|" \
+  -e "s|^UpdateListUrl=http://127\.0\.0\.1:[0-9]*/|UpdateListUrl=http://127.0.0.1:${soap}/|" \
+  -e "s|^StatisticsHost=127\.0\.0\.1:[0-9]*$|StatisticsHost=127.0.0.1:${soap}|" "$config"
 
 "$tool" serverlist --config "$config" "$root/bin/ServerList_real.ini" \
   "sandbox-real-1,本地沙盒 实盘一:127.0.0.1:${port}" "sandbox-real-2,本地沙盒 实盘二:localhost:${port}"
 "$tool" serverlist --config "$config" "$root/bin/ServerList_analog.ini" \
   "sandbox-analog-1,本地沙盒 模拟一:127.0.0.1:${port}" "sandbox-analog-2,本地沙盒 模拟二:localhost:${port}"
+
+# The installed release and the one the local sandbox publishes (started with
+# --release-dir ROOT/release): the same version, so the check says "up to date".
+[ -f "$root/update/UpdateList.ini" ] || printf '[update]\nVersion=1\n' > "$root/update/UpdateList.ini"
+printf '[update]\nVersion=1\n' > "$root/release/UpdateList.ini"

@@ -30,8 +30,7 @@ trap 'exit 130' INT TERM
 # Starts the sandbox with the given port flags; true once every server listens.
 start_sandbox() {
   : > "$ports"
-  # The HTTP services share the tree's passphrase, read from its Config.ini (never on the command line).
-  "$sandbox" --state-dir "$state" --service-config "$root/bin/Config.ini" "$@" > "$ports" 2> "$ports.err" &
+  "$sandbox" --state-dir "$state" --service-config "$root/bin/Config.ini" --release-dir "$root/release" "$@" > "$ports" 2> "$ports.err" &
   sandbox_pid=$!
   # The first line lists the ports once every server listens.
   for _ in $(seq 1 100); do
@@ -44,8 +43,9 @@ start_sandbox() {
   return 1
 }
 
+soap_port=17081
 # The sandbox reads the services' passphrase from the tree's Config.ini: it must exist first.
-bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" > /dev/null
+bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" "$soap_port" > /dev/null
 
 if [ -x "$sandbox" ]; then
   state="build/sandbox-state"
@@ -54,7 +54,7 @@ if [ -x "$sandbox" ]; then
   # The usual ports first; when some are taken (another sandbox, another
   # program), the gateway keeps 17000 if it can and the rest are picked free.
   if start_sandbox --gateway-port "$port" --http-port "$http_port" ||
-    start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 --http-port 0 ||
+    start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 --http-port 0 --soap-port 0 ||
     start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0; then
     chosen="$(grep -o '"gateway":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
     http_port="$(grep -o '"http":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
@@ -63,6 +63,7 @@ if [ -x "$sandbox" ]; then
       echo "the server lists and the quote-only entry of $root/bin/Config.ini point there."
       port="$chosen"
     fi
+    soap_port="$(grep -o '"soap":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
     echo "Sandbox: $(head -n 1 "$ports")"
     echo "Demo accounts: customer \"demo\" / \"demo123\"; operator \"operator\" / \"operator123\"."
   else
@@ -72,7 +73,7 @@ else
   echo "velmora-sandbox is not built; the client starts without a local brokerage."
 fi
 
-bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port"
+bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" "$soap_port"
 
 # The local services follow the sandbox's ports too.
 if [ -n "$sandbox_pid" ]; then

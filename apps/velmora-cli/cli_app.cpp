@@ -188,9 +188,21 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
 
       // Commands are read here and run on the GUI thread, one at a time.
-      CommandTarget target{hub,     service.lookup(), replySlots, states,           &desk,       &host,
-                           &quotes, &calendar, &pollCodes, &charts.bridge(), &boardTarget, &orderDatabases, &clock,
-                           deployServices.updateCheck.get()};
+      CommandTarget target{hub,
+                           service.lookup(),
+                           replySlots,
+                           states,
+                           &desk,
+                           &host,
+                           &quotes,
+                           &calendar,
+                           &pollCodes,
+                           &charts.bridge(),
+                           &boardTarget,
+                           &orderDatabases,
+                           &clock,
+                           deployServices.updateCheck.get(),
+                           [&] { return deploy::makeConnectionReport(service.manager(), clock.reading()); }};
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

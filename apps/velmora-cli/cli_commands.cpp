@@ -182,6 +182,10 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     if (w.size() != 1 || t.clock == nullptr) return usage("clock");
     return {clockJson(t.clock->reading(), std::time(nullptr)), false};
   }
+  if (cmd == "connections") {
+    if (w.size() != 1 || !t.connectionReport) return usage("connections");
+    return {connectionsJson(t.connectionReport()), false};
+  }
   if (cmd == "update-check") {
     if (w.size() != 1 || t.updateCheck == nullptr) return usage("update-check");
     // The check on this thread, against a login window that only records.

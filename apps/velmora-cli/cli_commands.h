@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "client/deploy/connection_report.h"
 #include "client/deploy/server_clock.h"
 #include "client/deploy/update_check.h"
 #include "client/desk/reply_slots.h"
@@ -38,6 +40,7 @@ struct CommandTarget {
   store::OrderDatabases* orderDatabases = nullptr;  // the account's; null or closed: no history
   const deploy::ServerClock* clock = nullptr;
   deploy::UpdateCheck* updateCheck = nullptr;
+  std::function<deploy::ConnectionReport()> connectionReport;
 };
 
 struct CommandOutcome {

@@ -15,7 +15,7 @@ const char* const kCliUsage =
     "commands read from stdin, one per line:\n"
     "  order CODE PRICE QTY SIDE TYPE   (SIDE B|S, TYPE M|L|S)\n"
     "  cancel OID | positions | summary | orders KIND PAGE | dateorders KIND FROM TO PAGE\n"
-    "  clients | password OLD NEW | clock | update-check | quit\n"
+    "  clients | password OLD NEW | clock | connections | update-check | quit\n"
     "  select [CODE] | panel NUMBER TEXT... | ticket SIDE TYPE QTY NAME PRICE\n"
     "  export orders|executions|positions FILE\n"
     "  poll CODE[,CODE...]              (the A-share codes to poll; quotes come as 11108)\n"

@@ -219,6 +219,33 @@ std::string clockJson(const deploy::ClockReading& reading, std::time_t now) {
   return dump(o);
 }
 
+std::string connectionsJson(const deploy::ConnectionReport& report) {
+  auto o = object();
+  set(o.get(), "cmd", "connections");
+  setInt(o.get(), "result", 0);
+  json_t* rows = json_array();
+  for (const auto& r : report.rows) {
+    json_t* row = json_object();
+    set(row, "key", r.key);
+    set(row, "role", r.role);
+    set(row, "host", r.host);
+    setInt(row, "port", r.port);
+    set(row, "state", r.state);
+    json_object_set_new(row, "connectMs",
+                        r.connectMicros < 0 ? json_null() : json_real(static_cast<double>(r.connectMicros) / 1000.0));
+    set(row, "connectedAt", deploy::formatLocalTime(r.connectedAt));
+    setInt(row, "reconnects", r.connects > 0 ? r.connects - 1 : 0);
+    json_array_append_new(rows, row);
+  }
+  json_object_set_new(o.get(), "connections", rows);
+  json_t* clock = json_object();
+  json_object_set_new(clock, "measured", json_boolean(report.clock.measured));
+  setInt(clock, "offset", report.clock.offset);
+  set(clock, "takenAt", deploy::formatLocalTime(report.clock.takenAt));
+  json_object_set_new(o.get(), "clock", clock);
+  return dump(o);
+}
+
 std::string commandJson(const std::string& command, int result,
                         const std::vector<std::pair<std::string, std::string>>& extra) {
   auto o = object();

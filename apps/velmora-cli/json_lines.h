@@ -8,6 +8,7 @@
 #include "client/desk/search_order_query.h"
 #include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
+#include "client/deploy/connection_report.h"
 #include "client/deploy/server_clock.h"
 #include "platform/hub.h"
 
@@ -26,6 +27,8 @@ std::string barListJson(const std::string& command, const market::BarList& list)
 std::string datesJson(const std::string& command, const std::vector<std::string>& dates, const std::string& earliest);
 // The "clock" command: what Horavel measured and the server time of day now.
 std::string clockJson(const deploy::ClockReading& reading, std::time_t now);
+// The "connections" command: the "连接状态" panel as one line.
+std::string connectionsJson(const deploy::ConnectionReport& report);
 std::string errorJson(const std::string& text);
 std::string loginEventJson(int result, const std::string& text);
 // {"history": {...}}: one row of the order-history dialog, its columns by name.

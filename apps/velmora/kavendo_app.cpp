@@ -141,6 +141,8 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::wireServerClock(dialog, clock, true);
     shell::DeployServices deployServices = shell::makeDeployServices(m_paths, &window);
     shell::wireDeployServices(dialog, deployServices);
+    window.setConnectionReportSource(
+        [&] { return deploy::makeConnectionReport(connections.manager(), clock.reading()); });
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);
@@ -148,6 +150,7 @@ int CKavendoApp::run(int argc, char** argv) {
     }
     window.setEvents(nullptr);
     window.setOrderDatabases(nullptr);
+    window.setConnectionReportSource(nullptr);
     // Readers still blocked in a send are released before the connections go.
     hub.close();
   }

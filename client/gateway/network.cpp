@@ -1,5 +1,7 @@
 #include "client/gateway/network.h"
 
+#include <chrono>
+
 #include "platform/text_codec.h"
 
 namespace velmora::gateway {
@@ -71,11 +73,23 @@ std::size_t CNetwork::bufferedBytes() const {
 }
 
 HandleResult CNetwork::onPrepareConnect(platform::tcp::TcpClient&) {
+  m_connectStartNs = std::chrono::steady_clock::now().time_since_epoch().count();
   return HandleResult::kIgnore;
 }
 
 HandleResult CNetwork::onConnect(platform::tcp::TcpClient&) {
+  std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+  m_connectMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::duration(now - m_connectStartNs.load()))
+                        .count();
+  m_connectedAt =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  ++m_connects;
   return HandleResult::kOk;
+}
+
+CNetwork::LinkStats CNetwork::linkStats() const {
+  return {m_connectMicros.load(), m_connectedAt.load(), m_connects.load()};
 }
 
 HandleResult CNetwork::onSend(platform::tcp::TcpClient&, std::string_view) {

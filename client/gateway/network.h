@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -75,6 +76,16 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   // Bytes waiting in the cutter for the rest of a message.
   std::size_t bufferedBytes() const;
 
+  // How the link came up: the time from the start of the last connect to the
+  // connected event (one TCP handshake, plus the name lookup for a host
+  // name), when that connect ended, and how many connects succeeded.
+  struct LinkStats {
+    std::int64_t connectMicros = -1;  // -1: never connected
+    std::int64_t connectedAt = 0;     // seconds since 1970
+    int connects = 0;
+  };
+  LinkStats linkStats() const;
+
  private:
   platform::tcp::HandleResult onPrepareConnect(platform::tcp::TcpClient&) override;
   platform::tcp::HandleResult onConnect(platform::tcp::TcpClient&) override;
@@ -94,6 +105,10 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   std::mutex m_threadLock;
   std::mutex m_hookLock;
   LostHook m_lostHook;
+  std::atomic<std::int64_t> m_connectStartNs{0};
+  std::atomic<std::int64_t> m_connectMicros{-1};
+  std::atomic<std::int64_t> m_connectedAt{0};
+  std::atomic<int> m_connects{0};
   std::unique_ptr<platform::tcp::TcpClient> m_client;
 };
 

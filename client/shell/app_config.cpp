@@ -63,7 +63,7 @@ std::string AppConfig::timeServiceUrl() const {
 }
 
 std::string AppConfig::statisticsHost() const {
-  return readString("system", "StatisticsHost", "127.0.0.1:17080");
+  return readString("system", "StatisticsHost", "");
 }
 
 std::string AppConfig::serviceTokenType() const {

@@ -32,7 +32,7 @@ class AppConfig {
   std::string calendarServiceUrl() const;     // [system] CalendarServiceUrl (base, no path)
   std::string kLineSoapUrl(bool live) const;  // [system] KLineSoapUrlReal / KLineSoapUrlAnalog
   std::string timeServiceUrl() const;         // [system] TimeServiceUrl
-  std::string statisticsHost() const;         // [system] StatisticsHost
+  std::string statisticsHost() const;         // [system] StatisticsHost; empty: no usage report
   std::string serviceTokenType() const;       // [security] ServiceTokenType
   std::string quoteOnlyServer() const;        // [login] QuoteOnlyServer, "host:port:rangecode"
 

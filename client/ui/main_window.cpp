@@ -13,6 +13,7 @@
 #include "client/store/order_databases.h"
 #include "client/ui/about_dialog.h"
 #include "client/ui/search_order_dlg.h"
+#include "client/ui/connection_status_dialog.h"
 #include "client/ui/trade_dlg.h"
 #include "components/login/login_window.h"
 #include "components/ribbona/button_bar.h"
@@ -112,6 +113,10 @@ void MainWindow::createMenuBar() {
   m_menuBar = new LightMenuBar(this);
   m_menuBar->setObjectName("menuBar");
   QMenu* system = m_menuBar->addMenu(QStringLiteral("系统"));
+  system->addAction(QStringLiteral("连接状态"), this, [this] {
+    ConnectionStatusDialog dialog(m_connectionReport, this);
+    dialog.exec();
+  });
   system->addAction(QStringLiteral("退出"), this, [this] { close(); });
   QMenu* reports = m_menuBar->addMenu(QStringLiteral("报表"));
   QAction* history = reports->addAction(QStringLiteral("历史委托"));

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <functional>
 
+
 #include "client/controls/frame_window.h"
+#include "client/deploy/connection_report.h"
 #include "client/shell/i_main_view.h"
 
 namespace velmora::platform {
@@ -43,6 +45,10 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   // after the login and must outlive the window's use of them.
   void setOrderDatabases(store::OrderDatabases* databases) { m_orderDatabases = databases; }
   void openOrderHistory();
+  // What the "连接状态" item of the "系统" menu shows.
+  void setConnectionReportSource(std::function<deploy::ConnectionReport()> source) {
+    m_connectionReport = std::move(source);
+  }
 
   // IMainView
   void showMessage(const std::string& text) override;
@@ -109,6 +115,7 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   QPointer<QWidget> m_upperWidget;
   std::function<bool(QKeyEvent*)> m_keyRouter;
   QByteArray m_rememberedGeometry;
+  std::function<deploy::ConnectionReport()> m_connectionReport;
 };
 
 // A system cursor by its classic identifier; the arrow for unknown ones.

@@ -176,6 +176,32 @@ TEST_F(CliAgainstSandbox, KilledTradeSocketReconnectsAndLogsInAgain) {
   EXPECT_TRUE(sawStderr("status 1: 交易服务器：连接成功"));
 }
 
+TEST_F(CliAgainstSandbox, ConnectionsCommandShowsStateConnectTimeAndTheReconnect) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  EXPECT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(eventually([&] { return countLines(kTradeUp) == 2; }));
+  m_in.push("connections");
+  ASSERT_TRUE(sawLine(R"({"cmd":"connections","result":0,)"));
+  std::string line = m_out.lines()[static_cast<std::size_t>(firstLine(R"({"cmd":"connections")"))];
+  // The trade connection: up again, reconnected once, with a measured connect.
+  auto trade = line.find(R"("role":"TRADE")");
+  ASSERT_NE(trade, std::string::npos) << line;
+  std::string row = line.substr(trade, line.find('}', trade) - trade);
+  EXPECT_NE(row.find(R"("state":"已连接")"), std::string::npos) << row;
+  EXPECT_NE(row.find(R"("reconnects":1)"), std::string::npos) << row;
+  EXPECT_EQ(row.find(R"("connectMs":null)"), std::string::npos) << row;
+  // No Horavel in this installation: the offset was never measured.
+  EXPECT_NE(line.find(R"("clock":{"measured":false,"offset":0)"), std::string::npos) << line;
+}
+
+TEST_F(CliAgainstSandbox, UpdateCheckCommandWithoutAnAddressSaysTheServerFailed) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  m_in.push("update-check");
+  EXPECT_TRUE(sawLine(R"({"cmd":"update-check","result":0,"text":"更新服务器连接失败！","enabled":"1"})"));
+}
+
 TEST_F(CliAgainstSandbox, RefusedReloginFallsBackToTheGatewayAndReconnects) {
   startCustomer();
   ASSERT_TRUE(sawLine(kQueryUp));

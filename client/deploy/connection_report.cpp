@@ -1,0 +1,58 @@
+#include "client/deploy/connection_report.h"
+
+#include <cstdio>
+
+namespace velmora::deploy {
+
+ConnectionReport makeConnectionReport(const gateway::ConnectionManager& manager, const ClockReading& clock) {
+  ConnectionReport report;
+  report.clock = clock;
+  for (const auto& entry : manager.entries()) {
+    ConnectionStatusRow row;
+    row.key = entry.key;
+    row.role = entry.roleName;
+    row.host = entry.host;
+    row.port = entry.port;
+    if (entry.connection) {
+      const auto& c = *entry.connection;
+      if (!c.isStarted()) {
+        row.state = "已停止";
+      } else if (c.isConnected()) {
+        row.state = "已连接";
+      } else {
+        row.state = c.threadRunning() ? "连接中" : "未连接";
+      }
+      auto stats = c.network()->linkStats();
+      row.connectMicros = stats.connectMicros;
+      row.connectedAt = static_cast<std::time_t>(stats.connectedAt);
+      row.connects = stats.connects;
+    } else {
+      row.state = "已停止";
+    }
+    report.rows.push_back(std::move(row));
+  }
+  return report;
+}
+
+std::string formatConnectTime(std::int64_t micros) {
+  if (micros < 0) return "—";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f ms", static_cast<double>(micros) / 1000.0);
+  return text;
+}
+
+std::string formatLocalTime(std::time_t moment) {
+  if (moment <= 0) return "—";
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+std::string formatClockOffset(const ClockReading& clock) {
+  if (!clock.measured) return "未测得";
+  return (clock.offset >= 0 ? "+" : "") + std::to_string(clock.offset) + " 秒";
+}
+
+}  // namespace velmora::deploy
