@@ -7,6 +7,8 @@
 # passphrase, and kept afterwards (the user's trading mode lives in it). The
 # server lists are written again on every run, encrypted with that key, and
 # point at the local sandbox's login gateway.
+# BUILD_DIR is a build folder (programs in apps/NAME/NAME) or an installed
+# package tree (bin/, update/, test/, tools/), which the packaged launcher uses.
 # HTTP_PORT is the sandbox's quote and calendar services, SOAP_PORT its time
 # service and deployment pages (update list, usage statistics): 17080 and
 # 17081 unless ./run had to pick others.
@@ -18,8 +20,12 @@ port="${3:-17000}"
 http_port="${4:-17080}"
 soap="${5:-17081}"
 
-tool="$build/apps/velmora-tool/velmora-tool"
-for program in "$build/apps/velmora/velmora" "$build/apps/pingwell/pingwell" "$tool"; do
+# A program of the build folder, or of the installed tree's folder $2.
+program() {
+  if [ -x "$build/apps/$1/$1" ]; then echo "$build/apps/$1/$1"; else echo "$build/$2/$1"; fi
+}
+tool="$(program velmora-tool tools)"
+for program in "$(program velmora bin)" "$(program pingwell test)" "$tool"; do
   if [ ! -x "$program" ]; then
     echo "make_install_tree: $program is not built" >&2
     exit 1
@@ -28,15 +34,12 @@ done
 
 mkdir -p "$root/bin" "$root/test" "$root/usr" "$root/data" "$root/update" "$root/release"
 # Copies, not links: the client finds its folders from its own real path.
-install -m 755 "$build/apps/velmora/velmora" "$root/bin/velmora"
-install -m 755 "$build/apps/pingwell/pingwell" "$root/test/pingwell"
-for optional in horavel velmora-update; do
-  if [ -x "$build/apps/$optional/$optional" ]; then
-    target="$root/bin"
-    [ "$optional" = velmora-update ] && target="$root/update"
-    install -m 755 "$build/apps/$optional/$optional" "$target/$optional"
-  fi
-done
+install -m 755 "$(program velmora bin)" "$root/bin/velmora"
+install -m 755 "$(program pingwell test)" "$root/test/pingwell"
+if [ -x "$(program horavel bin)" ]; then install -m 755 "$(program horavel bin)" "$root/bin/horavel"; fi
+if [ -x "$(program velmora-update update)" ]; then
+  install -m 755 "$(program velmora-update update)" "$root/update/velmora-update"
+fi
 
 config="$root/bin/Config.ini"
 if [ ! -f "$config" ]; then

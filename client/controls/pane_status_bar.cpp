@@ -11,7 +11,7 @@ namespace velmora::ui {
 namespace {
 
 // Fixed widths of panes 1..; pane 0 stretches.
-constexpr int kPaneWidths[] = {0, 190, 190, 210, 150, 150};
+constexpr int kPaneWidths[] = {0, 190, 190, 210, 150, 250};  // pane 5: the server date and time
 
 }  // namespace
 

@@ -52,7 +52,9 @@ std::string formatLocalTime(std::time_t moment) {
 
 std::string formatClockOffset(const ClockReading& clock) {
   if (!clock.measured) return "未测得";
-  return (clock.offset >= 0 ? "+" : "") + std::to_string(clock.offset) + " 秒";
+  char text[32];
+  std::snprintf(text, sizeof text, "%+d 秒", clock.offset);
+  return text;
 }
 
 }  // namespace velmora::deploy
