@@ -12,8 +12,8 @@
 #include "client/market/depth_book.h"
 #include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
-#include "platform/utf8.h"
 #include "client/shell/server_clock_offset.h"
+#include "platform/utf8.h"
 
 namespace velmora::cli {
 
