@@ -58,6 +58,9 @@ std::string lldbBacktrace(const std::string& dump) {
 
 TEST_P(CrashDump, ExitCodeOneAndADumpThatLldbReads) {
   if (!std::filesystem::exists(kVelmora)) GTEST_SKIP() << "built without the GUI program";
+#ifdef VELMORA_SANITIZED
+  GTEST_SKIP() << "the sanitizers handle fatal signals themselves";
+#endif
   velmora::testing::TempDir dir;
   EXPECT_EQ(runVelmoraIn(dir.path(), GetParam().kind), 1);
   std::string dump = dir.file("crashdump.dmp");
@@ -68,6 +71,9 @@ TEST_P(CrashDump, ExitCodeOneAndADumpThatLldbReads) {
 
 TEST(CrashDumpPlace, AnUnwritableFolderSendsTheDumpToTheStateFolder) {
   if (!std::filesystem::exists(kVelmora)) GTEST_SKIP() << "built without the GUI program";
+#ifdef VELMORA_SANITIZED
+  GTEST_SKIP() << "the sanitizers handle fatal signals themselves";
+#endif
   velmora::testing::TempDir state;
   velmora::testing::TempDir parent;
   std::string gone = parent.file("gone");
