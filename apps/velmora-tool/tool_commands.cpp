@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "apps/velmora-tool/release_commands.h"
 #include "apps/velmora-tool/tool_files.h"
 #include "client/deploy/server_entry.h"
 #include "client/gateway/login_digest.h"
@@ -20,7 +21,9 @@ constexpr const char* kUsage =
     "  velmora-tool container decrypt --config PATH/Config.ini IN OUT\n"
     "  velmora-tool digest USER [--password-file FILE]   (the password: first line of stdin or FILE)\n"
     "  velmora-tool serverlist --config PATH/Config.ini OUT \"name,label:host:port[:key]\" ...   (OUT may be -)\n"
-    "  velmora-tool serverlist show --config PATH/Config.ini IN\n";
+    "  velmora-tool serverlist show --config PATH/Config.ini IN\n"
+    "  velmora-tool release keys PRIVATE.pem PUBLIC.pem\n"
+    "  velmora-tool release sign --key PRIVATE.pem --version N PACKAGE DIR\n";
 
 constexpr const char* kContainerCap = "a container holds at most 64 MiB of text";
 // A password line is short; a longer input is not a password file.
@@ -169,6 +172,7 @@ int runTool(const std::vector<std::string>& args, std::istream& in, std::ostream
   if (args[0] == "container") return container(args, in, out, err);
   if (args[0] == "digest") return digest(args, in, out, err);
   if (args[0] == "serverlist") return serverList(args, in, out, err);
+  if (args[0] == "release") return release(args, out, err);
   err << "velmora-tool: unknown command " << args[0] << "\n" << kUsage;
   return 2;
 }

@@ -43,8 +43,9 @@ TEST(ServerClockStatus, TheStatusBarShowsTheSkewedServerTime) {
 
   velmora::testing::TempDir dir;
   std::filesystem::create_directories(dir.path() + "/bin");
-  dir.write("bin/Config.ini",
-            "[system]\nTimeServiceUrl=http://127.0.0.1:" + std::to_string(brokerage.ports().soap) + "/time.wsdl\n");
+  dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex +
+                                  "\n[system]\nTimeServiceUrl=http://127.0.0.1:" +
+                                  std::to_string(brokerage.ports().soap) + "/time.wsdl\n");
   platform::QtDispatcher dispatcher;
   platform::Hub hub(dispatcher);
   gateway::ConnectionStates states;
