@@ -8,9 +8,9 @@
 #include <asio.hpp>
 
 #include "sandbox/brokerage.h"
-#include "sandbox/kline_soap_server.h"
 #include "sandbox/http/quote_http_server.h"
 #include "sandbox/deploy_site.h"
+#include "sandbox/kline_soap_server.h"
 #include "sandbox/soap_service.h"
 
 namespace velmora::sandbox {
