@@ -8,8 +8,8 @@
 #include <asio.hpp>
 
 #include "sandbox/brokerage.h"
-#include "sandbox/http/quote_http_server.h"
 #include "sandbox/deploy_site.h"
+#include "sandbox/http/quote_http_server.h"
 #include "sandbox/kline_soap_server.h"
 #include "sandbox/soap_service.h"
 

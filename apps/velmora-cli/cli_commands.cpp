@@ -1,8 +1,8 @@
 #include "apps/velmora-cli/cli_commands.h"
 
 #include <charconv>
-#include <optional>
 #include <ctime>
+#include <optional>
 #include <sstream>
 #include <vector>
 

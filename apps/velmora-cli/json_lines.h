@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "client/deploy/connection_report.h"
+#include "client/deploy/server_clock.h"
 #include "client/desk/search_order_query.h"
 #include "client/market/bar_list.h"
 #include "client/market/quote_service_records.h"
-#include "client/deploy/connection_report.h"
-#include "client/deploy/server_clock.h"
 #include "platform/hub.h"
 
 namespace velmora::cli {
