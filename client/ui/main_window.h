@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <functional>
 
-
 #include "client/controls/frame_window.h"
 #include "client/deploy/connection_report.h"
 #include "client/shell/i_main_view.h"
