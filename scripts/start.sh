@@ -55,7 +55,7 @@ if [ -x "$sandbox" ]; then
   # program), the gateway keeps 17000 if it can and the rest are picked free.
   if start_sandbox --gateway-port "$port" --http-port "$http_port" ||
     start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 --http-port 0 --soap-port 0 ||
-    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0; then
+    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0 --soap-port 0; then
     chosen="$(grep -o '"gateway":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
     http_port="$(grep -o '"http":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
     if [ "$chosen" != "$port" ]; then
