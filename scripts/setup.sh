@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth
   python3
-  lldb desktop-file-utils
+  lldb desktop-file-utils openssl
 )
 
 missing=()
