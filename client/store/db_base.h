@@ -75,6 +75,20 @@ class CDBBase {
   // rolled back otherwise. Returns work's result and the commit's.
   bool inTransaction(const std::function<bool()>& work);
 
+  // Every row deleted, then `rows` inserted, in one transaction: a crash in
+  // between leaves the old rows. A row that fails to insert (a repeated key)
+  // is skipped and reported by a false result.
+  template <class Table, class Row>
+  static bool replaceAllRows(Table& table, const std::vector<Row>& rows) {
+    bool all = true;
+    bool committed = table.inTransaction([&] {
+      if (!table.DeleteAll()) return false;
+      for (const auto& row : rows) all = table.Insert(row) && all;
+      return true;
+    });
+    return committed && all;
+  }
+
   // Gives the file the key `newKey`: exports into a fresh keyed file beside
   // it, checks that one, then renames it over the old file. A crash at any
   // moment leaves the old file under the old key or the new file under the

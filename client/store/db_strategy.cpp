@@ -77,13 +77,7 @@ bool CDBStrategy::InsertAll(const std::vector<StrategyRow>& rows) {
 }
 
 bool CDBStrategy::ReplaceAll(const std::vector<StrategyRow>& rows) {
-  bool all = true;
-  bool committed = inTransaction([&] {
-    if (!DeleteAll()) return false;
-    for (const auto& row : rows) all = Insert(row) && all;
-    return true;
-  });
-  return committed && all;
+  return replaceAllRows(*this, rows);
 }
 
 bool CDBStrategy::SelectAll(std::vector<StrategyRow>& out, const std::string& orderColumn, bool ascending,

@@ -29,13 +29,7 @@ bool CDBUser::Insert(const CustomerBinding& r) {
 }
 
 bool CDBUser::ReplaceAll(const std::vector<CustomerBinding>& rows) {
-  bool all = true;
-  bool committed = inTransaction([&] {
-    if (!DeleteAll()) return false;
-    for (const auto& row : rows) all = Insert(row) && all;
-    return true;
-  });
-  return committed && all;
+  return replaceAllRows(*this, rows);
 }
 
 bool CDBUser::SelectAll(std::vector<CustomerBinding>& out, const std::string& orderColumn, bool ascending,

@@ -10,6 +10,7 @@
 #include "apps/velmora-cli/json_lines.h"
 #include "platform/utf8.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_setup.h"
 #include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
@@ -29,19 +30,10 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";
 class CliBadInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    velmora::sandbox::Options options;
-    options.gatewayPort = 0;
-    options.adminPort = 0;
-    options.basePort = 0;
-    options.seeded = true;
-    options.quoteIntervalMs = 3600000;
-    options.simIntervalMs = 0;
+    velmora::sandbox::Options options = velmora::testing::ephemeralSandboxOptions(0, 3600000);
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
-    std::filesystem::create_directories(m_root.path() + "/bin");
-    // The account's order databases go under the test's folder, not the home folder.
-    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
-    std::filesystem::create_directories(m_root.path() + "/usr");
+    velmora::testing::prepareInstallRoot(m_root);
     m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n");
   }
 

@@ -14,6 +14,7 @@
 #include "client/store/db_order.h"
 #include "client/store/db_user.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_setup.h"
 #include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
@@ -81,20 +82,10 @@ struct Client {
 class DeskAgainstSandbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    velmora::sandbox::Options options;
-    options.gatewayPort = 0;
-    options.adminPort = 0;
-    options.basePort = 0;
-    options.seed = 11;
-    options.seeded = true;
-    options.quoteIntervalMs = 50;
-    options.simIntervalMs = 0;
+    velmora::sandbox::Options options = velmora::testing::ephemeralSandboxOptions(11, 50);
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
-    std::filesystem::create_directories(m_root.path() + "/bin");
-    std::filesystem::create_directories(m_root.path() + "/usr");
-    // The account's order databases go under the test's folder, not the home folder.
-    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
+    velmora::testing::prepareInstallRoot(m_root);
     // A live-trading login: the password form refuses simulated accounts.
     m_root.write("bin/Config.ini",
                  "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n[trade]\nmarket=real\n");

@@ -11,6 +11,7 @@
 #include "client/gateway/login_digest.h"
 #include "client/store/db_order.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_test_setup.h"
 #include "tests/support/cli_test_timings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/line_streams.h"
@@ -29,21 +30,11 @@ namespace {
 class CliAgainstSandbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    velmora::sandbox::Options options;
-    options.gatewayPort = 0;
-    options.adminPort = 0;
-    options.basePort = 0;
-    options.seed = 7;
-    options.seeded = true;
-    options.quoteIntervalMs = 50;
-    options.simIntervalMs = 0;
+    velmora::sandbox::Options options = velmora::testing::ephemeralSandboxOptions(7, 50);
     options.forcedOutCloseMs = 200;
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
-    std::filesystem::create_directories(m_root.path() + "/bin");
-    // The account's order databases go under the test's folder, not the home folder.
-    ::setenv("XDG_DATA_HOME", (m_root.path() + "/data").c_str(), 1);
-    std::filesystem::create_directories(m_root.path() + "/usr");
+    velmora::testing::prepareInstallRoot(m_root);
     m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
                                        "\n[login]\nQuoteOnlyServer=127.0.0.1:" +
                                        std::to_string(m_sandbox.ports().gateway) + ":QX27PLWNTA4K\n");
