@@ -115,6 +115,19 @@ void AccountBook::assignCodes() {
   }
 }
 
+void AccountBook::addSimulated(int count) {
+  for (int i = 1, added = 0; added < count && i <= 9999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "sim%03d", i);
+    if (find(name) != nullptr) continue;
+    Account a{AccountKind::Simulated, name, std::string("模拟") + name, {}, {}};
+    a.transient = true;
+    m_accounts.push_back(std::move(a));
+    ++added;
+  }
+  assignCodes();
+}
+
 bool AccountBook::load(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
   std::ifstream in(path);
   if (!in) {
@@ -190,6 +203,7 @@ bool AccountBook::save(std::string* error) const {
   text << "# velmora-sandbox accounts, one a line: kind|name|nickname|digest\n"
        << "# kind: customer, operator or simulated; digest: lower-case hex MD5 of the GBK password\n";
   for (const auto& a : m_accounts) {
+    if (a.transient) continue;
     text << kindName(a.kind) << '|' << a.name << '|' << a.nickname << '|'
          << (a.passwordDigest.empty() ? "-" : a.passwordDigest) << '\n';
   }

@@ -24,6 +24,7 @@ struct Account {
   std::string nickname;
   std::string passwordDigest;  // md5hex of the GBK password; empty: cannot log in
   std::string code;            // "#code:" of the login reply
+  bool transient = false;      // never written to the accounts file
 };
 
 class AccountBook {
@@ -35,6 +36,10 @@ class AccountBook {
   // first. False with a reason when the file cannot be read or written or
   // holds no usable account. Bad lines are skipped and reported in `warnings`.
   bool load(const std::string& path, std::string* error, std::vector<std::string>* warnings = nullptr);
+
+  // `count` more simulated customers "sim001"..., skipping names in use;
+  // they live in memory only.
+  void addSimulated(int count);
 
   const Account* find(std::string_view name) const;
   const std::vector<Account>& all() const { return m_accounts; }

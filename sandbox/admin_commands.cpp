@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sandbox/brokerage.h"
+#include "sandbox/order_listing.h"
 #include "sandbox/state_file.h"
 
 namespace velmora::sandbox {
@@ -16,7 +17,8 @@ constexpr const char* kHelp =
     "ok commands: help | ports | sessions | drop ROLE [ACCOUNT] | refuse-relogin ROLE [ACCOUNT] | "
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
-    "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear; "
+    "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear | "
+    "orders ACCOUNT|* [trade|proxytrade|simulated]; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
 std::vector<std::string> words(std::string_view line) {
@@ -165,6 +167,14 @@ std::string Brokerage::admin(std::string_view line) {
     m_simulationOn = w[1] == "on";
     if (m_simulationOn && m_options.simIntervalMs <= 0) return "error started with --sim-interval-ms 0";
     return "ok";
+  }
+  if (command == "orders" && (w.size() == 2 || w.size() == 3)) {
+    std::optional<OrderOrigin> origin;
+    if (w.size() == 3) {
+      origin = originFromName(w[2]);
+      if (!origin) return "error unknown origin " + w[2];
+    }
+    return "ok " + listOrdersJson(m_engine, w[1], origin);
   }
   if (command == "mute-query" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_queryMuted = w[1] == "on";

@@ -78,6 +78,7 @@ bool Brokerage::open(std::string* error, std::vector<std::string>* warnings) {
     if (!m_accounts.load(accountsPath, error, warnings)) return false;
     if (!existed && warnings) warnings->push_back("created " + accountsPath + " with the demo accounts");
   }
+  m_accounts.addSimulated(m_options.simCustomers);
   if (!m_statePath.empty() && !loadState(m_statePath, m_engine, m_market, error)) return false;
 
   m_maxConnections = connectionCapForDescriptorLimit(kMaxConnections);

@@ -105,6 +105,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (take() && !number(value, o.quoteIntervalMs, 10, 3600000)) line.error = "--quote-interval-ms: 10 or more";
     } else if (flag == "--sim-interval-ms") {
       if (take() && !number(value, o.simIntervalMs, 0, 3600000)) line.error = "--sim-interval-ms: 0 or more";
+    } else if (flag == "--sim-customers") {
+      if (take() && !number(value, o.simCustomers, 0, 999)) line.error = "--sim-customers: 0 to 999";
     } else if (flag == "--http-port") {
       port(o.httpPort);
     } else if (flag == "--service-config") {
@@ -154,6 +156,7 @@ Options:
   --quote-interval-ms N    time between quote pushes (default 500, min 10)
   --sim-interval-ms N      time between orders of the simulated customers
                            (default 4000; 0 = none)
+  --sim-customers N        N more simulated customers, sim001... (default 0)
   --http-port N            HTTP quote and calendar services (default 17080;
                            0 = ephemeral); they run only with --service-config
   --service-config FILE    Config.ini whose [security] ServicePassphrase and

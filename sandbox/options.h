@@ -27,6 +27,9 @@ struct Options {
   bool seeded = false;  // without a seed the run takes one from the clock
   int quoteIntervalMs = 500;
   int simIntervalMs = 4000;  // simulated customers' orders; 0 switches them off
+  // Further simulated customers ("sim001"...), in memory only, beside those
+  // of the account book: load for the operator's copy engine.
+  int simCustomers = 0;
   std::string quoteOnlyRange = "QX27PLWNTA4K";
   // A connection told "SameLogin" is closed this long after the notice.
   int forcedOutCloseMs = 3000;

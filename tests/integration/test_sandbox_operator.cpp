@@ -89,5 +89,32 @@ TEST(SandboxSimulatedCustomers, TheirOrdersReachTheOperator) {
   }));
 }
 
+TEST(SandboxSimulatedCustomers, ExtraCustomersAreListedAndTheirOrdersCountedByOrigin) {
+  SandboxRun run("", 20, 10, 3);
+  Login login = gatewayLogin(run.ports.gateway, "operator", "operator123");
+  auto proxyQuery = assigned(run.ports.proxyQuery, "operator", "operator123", login);
+  proxyQuery->send("queryallclient@");
+  ASSERT_TRUE(proxyQuery->waitFor("]#@"));
+  for (const char* name : {"[sim001#模拟sim001#", "[sim003#模拟sim003#"}) {
+    EXPECT_NE(proxyQuery->text().find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(proxyQuery->text().find("[sim004#"), std::string::npos);
+
+  auto proxyTrade = assigned(run.ports.proxyTrade, "operator", "operator123", login);
+  proxyTrade->send("neworder@GCQ6||1|B|M|5150|");
+  ASSERT_TRUE(proxyTrade->waitFor("st:Filled"));
+  std::string own = run.sandbox.admin("orders operator proxytrade");
+  EXPECT_TRUE(own.starts_with("ok [{\"id\":")) << own;
+  EXPECT_NE(own.find("\"origin\":\"proxytrade\",\"cid\":\"5150\",\"code\":\"GCQ6\",\"side\":\"B\",\"type\":\"M\","
+                     "\"qty\":1,\"filled\":1,\"state\":\"Filled\""),
+            std::string::npos)
+      << own;
+  ASSERT_TRUE(eventually(
+      [&] { return run.sandbox.admin("orders * simulated").find("\"account\":\"sim00") != std::string::npos; }));
+  EXPECT_EQ(run.sandbox.admin("orders * simulated").find("\"origin\":\"proxytrade\""), std::string::npos);
+  EXPECT_EQ(run.sandbox.admin("orders nobody"), "ok []");
+  EXPECT_EQ(run.sandbox.admin("orders * robots"), "error unknown origin robots");
+}
+
 }  // namespace
 }  // namespace velmora::testing::wire

@@ -183,7 +183,8 @@ inline std::vector<std::string> orderInfos(const std::string& text) {
 // A sandbox on ephemeral ports with the demo accounts; quotes move only when
 // a test says so, unless it asks for a quote interval.
 struct SandboxRun {
-  explicit SandboxRun(const std::string& stateDir = "", int quoteIntervalMs = 3600000, int simIntervalMs = 0) {
+  explicit SandboxRun(const std::string& stateDir = "", int quoteIntervalMs = 3600000, int simIntervalMs = 0,
+                      int simCustomers = 0) {
     sandbox::Options o;
     o.stateDir = stateDir;
     o.gatewayPort = 0;
@@ -193,6 +194,7 @@ struct SandboxRun {
     o.seeded = true;
     o.quoteIntervalMs = quoteIntervalMs;
     o.simIntervalMs = simIntervalMs;
+    o.simCustomers = simCustomers;
     o.forcedOutCloseMs = 100;
     std::string error;
     started = sandbox.start(o, &error);
