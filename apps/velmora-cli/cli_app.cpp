@@ -9,8 +9,10 @@
 
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
+#include "apps/velmora-cli/console_admin_view.h"
 #include "apps/velmora-cli/console_board.h"
 #include "apps/velmora-cli/console_charts.h"
+#include "apps/velmora-cli/console_commands.h"
 #include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_view.h"
 #include "apps/velmora-cli/json_lines.h"
@@ -25,6 +27,7 @@
 #include "client/shell/chart_wiring.h"
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
+#include "client/shell/console_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
@@ -165,6 +168,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // The usage report per start; the update check is the "update-check" command.
     shell::DeployServices deployServices = shell::makeDeployServices(dialog.paths(), &view);
     shell::wireDeployServices(dialog, deployServices);
+    // The replenishment console, created after the login; its window is JSON lines.
+    ConsoleAdminView consoleView(print);
+    shell::ConsoleWiring consoleWiring(dialog, orderDatabases, store, service.lookup(), states,
+                                       {[&consoleView]() -> replenish::IConsoleView& { return consoleView; }, {}});
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();
@@ -203,6 +210,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                            &clock,
                            deployServices.updateCheck.get(),
                            [&] { return deploy::makeConnectionReport(service.manager(), clock.reading()); }};
+      ConsoleCommandTarget consoleTarget{consoleWiring.console(), &store};
+      target.console = &consoleTarget;
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {

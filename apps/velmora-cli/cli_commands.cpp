@@ -8,6 +8,7 @@
 
 #include "apps/velmora-cli/chart_commands.h"
 #include "apps/velmora-cli/console_board.h"
+#include "apps/velmora-cli/console_commands.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/desk/csv_export.h"
 #include "client/desk/search_order_query.h"
@@ -294,6 +295,9 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     auto last = desk::parseCalendarDay(w[2]);
     if (!first || !last) return usage("history FROM TO (days as YYYY-MM-DD or YYYYMMDD)");
     return {historyLines(t.orderDatabases, *first, *last), false};
+  }
+  if (t.console) {
+    if (auto answer = runConsoleCommand(w, *t.console)) return {*answer, false};
   }
   if (auto outcome = runMarketCommand(w, t)) return *outcome;
   if (auto answer = runChartCommand(w, t.hub, t.charts)) return {*answer, false};

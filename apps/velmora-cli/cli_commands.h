@@ -20,6 +20,7 @@
 namespace velmora::cli {
 
 struct BoardCommandTarget;
+struct ConsoleCommandTarget;
 
 // What a command acts on; all owned by the running client.
 struct CommandTarget {
@@ -41,6 +42,7 @@ struct CommandTarget {
   const deploy::ServerClock* clock = nullptr;
   deploy::UpdateCheck* updateCheck = nullptr;
   std::function<deploy::ConnectionReport()> connectionReport;
+  ConsoleCommandTarget* console = nullptr;  // the replenishment console commands
 };
 
 struct CommandOutcome {

@@ -19,7 +19,10 @@ const char* const kCliUsage =
     "  select [CODE] | panel NUMBER TEXT... | ticket SIDE TYPE QTY NAME PRICE\n"
     "  export orders|executions|positions FILE\n"
     "  poll CODE[,CODE...]              (the A-share codes to poll; quotes come as 11108)\n"
-    "  kdata CODE PERIOD COUNT START END | marketday DATE [TYPE] | tradingdays DATE COUNT [TYPE]\n";
+    "  kdata CODE PERIOD COUNT START END | marketday DATE [TYPE] | tradingdays DATE COUNT [TYPE]\n"
+    "The operator's replenishment console:\n"
+    "  strategy add NAME MULTIPLE 同向|反向 市价|限价 POINTS|- TYPE[,TYPE...] | strategy del ID | strategies\n"
+    "  customers [refresh] | bind CUSTOMER ID   (ID -1 unbinds) | console start|stop\n";
 
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;
