@@ -171,7 +171,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // The replenishment console, created after the login; its window is JSON lines.
     ConsoleAdminView consoleView(print);
     shell::ConsoleWiring consoleWiring(dialog, orderDatabases, store, service.lookup(), states,
-                                       {[&consoleView]() -> replenish::IConsoleView& { return consoleView; }, {}});
+                                       {[&consoleView]() -> replenish::IConsoleView& { return consoleView; }, {}, {}});
     gateway::CLoginProcess process;
     gateway::LoginThread loginThread(dialog.loginContext(), process);
     dialog.hooks().login = loginThread.handler();

@@ -22,6 +22,7 @@
 #include "client/shell/chart_wiring.h"
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
+#include "client/shell/console_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
@@ -29,6 +30,7 @@
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
 #include "client/store/order_databases.h"
+#include "client/ui/admin_dlg.h"
 #include "client/ui/board_host.h"
 #include "client/ui/chart_hosts.h"
 #include "client/ui/main_window.h"
@@ -143,6 +145,25 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::wireDeployServices(dialog, deployServices);
     window.setConnectionReportSource(
         [&] { return deploy::makeConnectionReport(connections.manager(), clock.reading()); });
+    // The replenishment console: made hidden after the login, toggled by "  补单".
+    std::unique_ptr<ui::CAdminDlg> adminDlg;
+    shell::ConsoleWiring consoleWiring(
+        dialog, orderDatabases, store, connections.lookup(), states,
+        {[&]() -> replenish::IConsoleView& {
+           adminDlg = std::make_unique<ui::CAdminDlg>(
+               orderDatabases.orders(), [&store] { return store.boardNames(); }, &window);
+           return *adminDlg;
+         },
+         [&adminDlg] {
+           if (adminDlg->isVisible()) {
+             adminDlg->hide();
+           } else {
+             adminDlg->show();
+             adminDlg->raise();
+             adminDlg->activateWindow();
+           }
+         },
+         [&adminDlg](replenish::ReplenishConsole& console) { adminDlg->setConsole(&console); }});
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

@@ -162,12 +162,13 @@ void ReplenishConsole::onCustomerList(const std::string& text) {
   }
   if (items.empty()) return;
   std::vector<store::CustomerBinding> bindings;
-  for (auto& [account, nickname] : items) {
+  for (const auto& item : items) {
+    const std::string& account = item.first;
     auto old = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) { return b.userId == account; });
     if (old != m_bindings.end()) {
-      bindings.push_back({account, nickname, old->strategyId, old->strategyName});
+      bindings.push_back({account, item.second, old->strategyId, old->strategyName});
     } else {
-      bindings.push_back({account, nickname, kNoStrategyId, kNoStrategyName});
+      bindings.push_back({account, item.second, kNoStrategyId, kNoStrategyName});
     }
   }
   m_bindings = std::move(bindings);

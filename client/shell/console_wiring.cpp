@@ -55,6 +55,7 @@ void ConsoleWiring::create() {
                                         },
                                         {}});
   m_console->init();
+  if (m_window.created) m_window.created(*m_console);
   auto& hub = m_dialog.hub();
   hub.on(Msg::CustomerOrder, [this](const platform::Message& m) {
     if (const auto* row = m.payload<store::UserOrderRow>()) m_console->onCustomerOrder(*row);

@@ -37,6 +37,8 @@ class ConsoleWiring {
     std::function<replenish::IConsoleView&()> create;
     // The caption tab: shows a hidden window on top, hides a shown one.
     std::function<void()> toggle;
+    // The console exists and has filled the window (its buttons may bind).
+    std::function<void(replenish::ReplenishConsole&)> created;
   };
 
   ConsoleWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, market::ContractStore& contracts,
