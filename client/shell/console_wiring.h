@@ -47,7 +47,9 @@ class ConsoleWiring {
   ConsoleWiring(const ConsoleWiring&) = delete;
   ConsoleWiring& operator=(const ConsoleWiring&) = delete;
 
-  // The copy engine; may come before or after the console exists.
+  // The copy engine; may come before or after the console exists. It must
+  // outlive the wiring (the console stops its workers when it closes), or be
+  // taken back with null first.
   void setCopyDispatch(replenish::ICopyDispatch* copies);
   // Null until createConsole ran.
   replenish::ReplenishConsole* console() { return m_console.get(); }

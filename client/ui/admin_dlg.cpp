@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cstdlib>
@@ -71,7 +73,8 @@ CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::str
   setWindowTitle(QStringLiteral("Velmora补单系统"));
   setWindowIcon(theme::appIcon());
   setFont(theme::songTi(9));
-  setStyleSheet(theme::darkFormStyle());
+  // The buttons keep the narrow widths of the layout: no padding around their texts.
+  setStyleSheet(theme::darkFormStyle() + QStringLiteral("QPushButton { padding: 0px; }") + tickBoxStyle());
   setAttribute(Qt::WA_StyledBackground);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -108,6 +111,9 @@ CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::str
   connect(m_apply, &QPushButton::clicked, this, [this] { applyStrategy(); });
 
   resize(1100, 560);
+  if (auto* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
   layoutControls();
 }
 
@@ -127,8 +133,10 @@ void CAdminDlg::layoutControls() {
   m_customers->setGeometry(5, 60, 310, h - 100);
   m_manage->setGeometry(15, h - 35, 60, 25);
   m_selectorLabel->setGeometry(95, h - 30, 60, 25);
-  m_selector->setGeometry(95 + 60 + 5, h - 33, 80, 25);
-  m_apply->setGeometry(95 + 102, h - 35, 60, 25);
+  // The selector and the apply button are placed from the label's right edge.
+  const int labelRight = 95 + 60;
+  m_selector->setGeometry(labelRight + 5, h - 33, 80, 25);
+  m_apply->setGeometry(labelRight + 102, h - 35, 60, 25);
   m_tabs->setGeometry(325, 10, w - 330, h - 20);
 }
 

@@ -46,6 +46,13 @@ QLineEdit* digitsEdit(QWidget* parent, const char* name) {
 
 }  // namespace
 
+QString tickBoxStyle() {
+  return QStringLiteral(
+      "QTableView::indicator { width: 11px; height: 11px; border: 1px solid rgb(150,150,150);"
+      " background: rgb(14,15,19); }"
+      "QTableView::indicator:checked { background: rgb(255,176,32); border-color: rgb(255,176,32); }");
+}
+
 CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const std::vector<std::string>& boardNames,
                              QWidget* parent)
     : QDialog(parent),
@@ -54,7 +61,7 @@ CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const s
   setObjectName(QStringLiteral("editStrategyDialog"));
   setWindowTitle(QStringLiteral("编辑策略"));
   setFont(theme::songTi(9));
-  setStyleSheet(theme::darkFormStyle());
+  setStyleSheet(theme::darkFormStyle() + tickBoxStyle());
 
   m_list = new QTableWidget(0, static_cast<int>(std::size(kStrategyColumns)), this);
   m_list->setObjectName(QStringLiteral("strategyList"));

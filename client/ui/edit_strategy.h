@@ -14,6 +14,9 @@ class QTableWidget;
 
 namespace velmora::ui {
 
+// The tick boxes of the console's lists, visible on the dark panels.
+QString tickBoxStyle();
+
 // "编辑策略": the modal strategy editor over a copy of the console's list.
 // Accepted only through "保存编辑"; "退出编辑" and closing ask first when
 // something changed. GUI thread.

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "client/controls/theme.h"
 #include "client/replenish/replenish_console.h"
@@ -121,4 +122,27 @@ TEST(AdminDialog, ShowsCustomersAppliesStrategiesRunsAndListsOrders) {
 
   window.close();
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST(AdminDialog, ManageOpensTheEditorEachTimeAndTakesTheSavedList) {
+  ui::CAdminDlg window(nullptr, [] { return std::vector<std::string>{"黄金"}; });
+  replenish::ReplenishConsole console({window, nullptr, nullptr, nullptr, {}, {}});
+  window.setConsole(&console);
+  console.init();
+  window.show();
+  for (int round = 0; round < 2; ++round) {
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+      auto* editor = qobject_cast<ui::CEditStrategy*>(QApplication::activeModalWidget());
+      opened = editor != nullptr;
+      if (!editor) return;
+      editor->typeList()->item(0, 0)->setCheckState(Qt::Checked);
+      QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+      QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.manageButton(), Qt::LeftButton);
+    EXPECT_TRUE(opened) << round;
+  }
+  ASSERT_EQ(console.strategies().size(), 2u);
+  EXPECT_EQ(window.strategySelector()->itemText(2), QStringLiteral("策略2"));
 }
