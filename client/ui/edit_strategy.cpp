@@ -144,6 +144,8 @@ CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const s
     m_points->setEnabled(replenish::StrategyEditor::pointsEnabled(toUtf8(text)));
   });
   connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+  // A click on the selected row loads it again over edits not yet stored.
+  connect(m_list, &QTableWidget::itemClicked, this, [this] { selectionChanged(); });
   connect(m_add, &QPushButton::clicked, this, [this] {
     if (m_editor.add(collect())) fillList();
   });
