@@ -56,8 +56,8 @@ std::optional<std::string> OrderDatabases::buildProxyDataFolder(const std::strin
 
 std::vector<CDBBase*> OrderDatabases::tables() const {
   std::vector<CDBBase*> all;
-  for (CDBBase* t :
-       std::initializer_list<CDBBase*>{m_orders.get(), m_proxyOrders.get(), m_strategies.get(), m_users.get()}) {
+  for (CDBBase* t : std::initializer_list<CDBBase*>{m_orders.get(), m_proxyOrders.get(), m_strategies.get(),
+                                                    m_users.get(), m_copyLedger.get()}) {
     if (t) all.push_back(t);
   }
   return all;
@@ -88,10 +88,12 @@ bool OrderDatabases::open(const std::string& folder, const std::string& key,
   m_proxyOrders = std::make_unique<CDBProxyOrder>(path("DP"), key, previous);
   m_strategies = std::make_unique<CDBStrategy>(path("DS"), key, previous);
   m_users = std::make_unique<CDBUser>(path("DU"), key, previous);
+  m_copyLedger = std::make_unique<CDBCopyLedger>(path("DL"), key, previous);
   noteOutcome(*m_orders, "DO");
   noteOutcome(*m_proxyOrders, "DP");
   noteOutcome(*m_strategies, "DS");
   noteOutcome(*m_users, "DU");
+  noteOutcome(*m_copyLedger, "DL");
   bool all = true;
   for (CDBBase* t : tables()) all = t->isOpen() && all;
   return all;
@@ -102,6 +104,7 @@ void OrderDatabases::close() {
   m_proxyOrders.reset();
   m_strategies.reset();
   m_users.reset();
+  m_copyLedger.reset();
 }
 
 bool OrderDatabases::rekey(const std::string& newKey) {
@@ -111,7 +114,9 @@ bool OrderDatabases::rekey(const std::string& newKey) {
   for (auto& k : readPreviousKeys(record, m_key)) previous.push_back(std::move(k));
   bool all = writePreviousKeys(record, newKey, previous);
   for (CDBBase* t : tables()) {
-    if (t->isOpen() && !t->Rekey(newKey)) {
+    if (!t->isOpen()) continue;
+    bool done = t == m_copyLedger.get() ? m_copyLedger->RekeyLocked(newKey) : t->Rekey(newKey);
+    if (!done) {
       all = false;
       m_notices.push_back("订单数据库文件“" + fileName(t->path()) + "”未能改用新密码加密，下次登录时将再次尝试。");
     }

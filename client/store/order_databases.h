@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/store/db_copy_ledger.h"
 #include "client/store/db_order.h"
 #include "client/store/db_proxy_order.h"
 #include "client/store/db_strategy.h"
@@ -13,8 +14,8 @@
 
 namespace velmora::store {
 
-// The four order databases of one account ("DO", "DP", "DS", "DU") in its
-// folder, all under the same key. Owned by the main window's side; GUI
+// The order databases of one account ("DO", "DP", "DS", "DU", and the copy
+// ledger "DL") in its folder, all under the same key. Owned by the main window's side; GUI
 // thread only. Every table pointer is null while closed; an open table whose
 // file could not be opened returns false from every operation.
 class OrderDatabases {
@@ -57,6 +58,8 @@ class OrderDatabases {
   CDBProxyOrder* proxyOrders() const { return m_proxyOrders.get(); }
   CDBStrategy* strategies() const { return m_strategies.get(); }
   CDBUser* users() const { return m_users.get(); }
+  // The one table that copy workers write too (it has its own lock).
+  CDBCopyLedger* copyLedger() const { return m_copyLedger.get(); }
 
   // Texts for the user about the last open or re-key (files moved aside,
   // files that could not be opened); taken once.
@@ -72,6 +75,7 @@ class OrderDatabases {
   std::unique_ptr<CDBProxyOrder> m_proxyOrders;
   std::unique_ptr<CDBStrategy> m_strategies;
   std::unique_ptr<CDBUser> m_users;
+  std::unique_ptr<CDBCopyLedger> m_copyLedger;
   std::vector<std::string> m_notices;
 };
 

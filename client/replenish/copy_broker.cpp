@@ -1,0 +1,39 @@
+#include "client/replenish/copy_broker.h"
+
+namespace velmora::replenish {
+
+std::optional<std::string> StoreCopyBroker::boardOf(const std::string& code) const {
+  auto info = m_store.findMarketInfo(code);
+  if (!info) return std::nullopt;
+  return info->boardName;
+}
+
+market::MarketRules StoreCopyBroker::rulesOf(const std::string& code) const {
+  return m_store.marketRulesForCode(code);
+}
+
+std::optional<std::string> StoreCopyBroker::lastPrice(const std::string& code) const {
+  auto contract = m_store.findContract(code);
+  if (!contract) return std::nullopt;
+  return contract->quote.last;
+}
+
+std::optional<market::OrderStateEntry> StoreCopyBroker::stateByRef(const std::string& clientRef) const {
+  return m_store.findOrderStateByRef(clientRef);
+}
+
+std::optional<market::OrderStateEntry> StoreCopyBroker::stateById(const std::string& orderNumber) const {
+  return m_store.findOrderStateById(orderNumber);
+}
+
+int StoreCopyBroker::placeOrder(const gateway::NewOrderRequest& request) {
+  int result = m_hub.send(platform::Msg::PlaceOrder, request);
+  // A closed hub answers 0 without sending anything.
+  return m_hub.isClosed() ? gateway::kRequestNoConnection : result;
+}
+
+int StoreCopyBroker::cancelOrder(const std::string& orderNumber) {
+  return gateway::sendCancelOrder(m_lookup, orderNumber);
+}
+
+}  // namespace velmora::replenish

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "client/gateway/connection_lookup.h"
+#include "client/gateway/requests.h"
+#include "client/market/contract_store.h"
+#include "platform/hub.h"
+
+namespace velmora::replenish {
+
+// What a copy job reads and does outside the engine. Called on the workers'
+// threads.
+class ICopyBroker {
+ public:
+  virtual ~ICopyBroker() = default;
+  // The category triple's board name of a code; nothing for an unknown code.
+  virtual std::optional<std::string> boardOf(const std::string& code) const = 0;
+  virtual market::MarketRules rulesOf(const std::string& code) const = 0;
+  // The contract record's last price; nothing when the store has no record.
+  virtual std::optional<std::string> lastPrice(const std::string& code) const = 0;
+  virtual std::optional<market::OrderStateEntry> stateByRef(const std::string& clientRef) const = 0;
+  virtual std::optional<market::OrderStateEntry> stateById(const std::string& orderNumber) const = 0;
+  // Blocks until the GUI thread sent it (11119): 0 sent, non-zero not.
+  virtual int placeOrder(const gateway::NewOrderRequest& request) = 0;
+  // The cancel request on the proxy trade route: 0 sent.
+  virtual int cancelOrder(const std::string& orderNumber) = 0;
+};
+
+// The broker of the running client: the contract store, the hub's 11119 and
+// the connection table. The references must outlive it.
+class StoreCopyBroker final : public ICopyBroker {
+ public:
+  StoreCopyBroker(const market::ContractStore& store, platform::Hub& hub, const gateway::IConnectionLookup& lookup)
+      : m_store(store), m_hub(hub), m_lookup(lookup) {}
+
+  std::optional<std::string> boardOf(const std::string& code) const override;
+  market::MarketRules rulesOf(const std::string& code) const override;
+  std::optional<std::string> lastPrice(const std::string& code) const override;
+  std::optional<market::OrderStateEntry> stateByRef(const std::string& clientRef) const override;
+  std::optional<market::OrderStateEntry> stateById(const std::string& orderNumber) const override;
+  int placeOrder(const gateway::NewOrderRequest& request) override;
+  int cancelOrder(const std::string& orderNumber) override;
+
+ private:
+  const market::ContractStore& m_store;
+  platform::Hub& m_hub;
+  const gateway::IConnectionLookup& m_lookup;
+};
+
+}  // namespace velmora::replenish

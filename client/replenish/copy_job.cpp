@@ -1,0 +1,270 @@
+#include "client/replenish/copy_job.h"
+
+#include <chrono>
+
+#include "client/gateway/decoders/text_ops.h"
+#include "client/replenish/copy_engine.h"
+#include "client/replenish/copy_rules.h"
+
+namespace velmora::replenish {
+
+namespace wire = gateway::wire;
+using store::CopyRecord;
+
+namespace {
+
+constexpr int kCancelPolls = 6;
+
+bool isCancelled(const std::string& status) {
+  return status == "已作废" || status == "已取消";
+}
+
+gateway::NewOrderRequest requestOf(const CopyRecord& r) {
+  return {r.code, r.price, r.quantity, r.side, r.priceType, r.cid, 1};
+}
+
+// Every change of a row is committed before the job goes on; a row that
+// cannot be written stops the job before anything is sent.
+class JobRun {
+ public:
+  JobRun(ICopyBroker& broker, CopyLedger& ledger, const platform::StopEvent& stop, const CopyTimings& timings)
+      : m_broker(broker), m_ledger(ledger), m_stop(stop), m_timings(timings) {}
+
+  void start(const CopyJob& job);
+  void carryOn(CopyRecord record);
+
+ private:
+  bool change(CopyRecord& r, const std::string& state, const std::string& note = {});
+  // Sends until accepted; false when stopped first.
+  bool sendUntilAccepted(const gateway::NewOrderRequest& request);
+  void sendPlanned(CopyRecord r);
+  void watchLimit(CopyRecord r);
+  void replaceAtMarket(CopyRecord r);
+  void sendReplacement(CopyRecord r, const gateway::NewOrderRequest& market);
+
+  ICopyBroker& m_broker;
+  CopyLedger& m_ledger;
+  const platform::StopEvent& m_stop;
+  const CopyTimings& m_timings;
+};
+
+bool JobRun::change(CopyRecord& r, const std::string& state, const std::string& note) {
+  r.state = state;
+  r.note = note;
+  r.updatedMs = wallClockMs();
+  return m_ledger.update(r);
+}
+
+bool JobRun::sendUntilAccepted(const gateway::NewOrderRequest& request) {
+  while (m_broker.placeOrder(request) != 0) {
+    if (m_stop.waitFor(m_timings.retry)) return false;
+  }
+  return true;
+}
+
+void JobRun::start(const CopyJob& job) {
+  CopyPlan plan = planCopy(job, m_broker, wallClockMs());
+  if (plan.silent) {
+    m_ledger.release(keyOf(plan.record));
+    return;
+  }
+  CopyRecord r = plan.record;
+  if (!m_ledger.insert(r)) {
+    // Not written down: not sent.
+    if (r.state == "planned") change(r, "failed", "复制记录无法写入，未发送");
+    return;
+  }
+  if (r.state == "planned") sendPlanned(std::move(r));
+}
+
+void JobRun::carryOn(CopyRecord r) {
+  if (r.state == "planned") {
+    sendPlanned(std::move(r));
+  } else if (r.state == "sent" || r.state == "working") {
+    watchLimit(std::move(r));
+  }
+}
+
+void JobRun::sendPlanned(CopyRecord r) {
+  if (!sendUntilAccepted(requestOf(r))) {
+    // Stopped while refused: known not sent, so the next start sends it.
+    r.note = "未发送";
+    r.updatedMs = wallClockMs();
+    m_ledger.update(r);
+    return;
+  }
+  r.sendConfirmed = true;
+  if (r.priceType != "L") {
+    change(r, "done");
+    return;
+  }
+  if (!change(r, "sent")) return;
+  watchLimit(std::move(r));
+}
+
+void JobRun::watchLimit(CopyRecord r) {
+  const std::string tick(m_broker.rulesOf(r.code).tick);
+  double threshold = watchThreshold(wire::readNumber(r.price), r.points, tick, r.side);
+  if (m_stop.waitFor(m_timings.watch)) return;
+  for (;;) {
+    auto last = m_broker.lastPrice(r.code);
+    if (!last) return;
+    auto state = r.oid.empty() ? m_broker.stateByRef(r.cid) : m_broker.stateById(r.oid);
+    if (state) {
+      if (r.oid.empty() && !state->orderNumber.empty()) {
+        r.oid = state->orderNumber;
+        if (!change(r, "working")) return;
+      }
+      if (state->stateLabel == "已成交") {
+        change(r, "done");
+        return;
+      }
+      if (isCancelled(state->stateLabel)) {
+        change(r, "failed", "委托" + state->stateLabel);
+        return;
+      }
+      if (thresholdCrossed(*last, threshold, tick, r.side) && !r.oid.empty()) {
+        replaceAtMarket(std::move(r));
+        return;
+      }
+    }
+    if (m_stop.waitFor(m_timings.watch)) return;
+  }
+}
+
+void JobRun::replaceAtMarket(CopyRecord r) {
+  std::optional<market::OrderStateEntry> seen;
+  for (;;) {
+    m_broker.cancelOrder(r.oid);
+    for (int poll = 0; poll < kCancelPolls; ++poll) {
+      if (m_stop.waitFor(m_timings.watch)) return;
+      auto state = m_broker.stateById(r.oid);
+      if (!state) continue;
+      seen = state;
+      // Filled before the cancel arrived: the copy is complete.
+      if (state->stateLabel == "已成交") {
+        change(r, "done");
+        return;
+      }
+      if (isCancelled(state->stateLabel)) break;
+    }
+    if (seen && isCancelled(seen->stateLabel)) break;
+  }
+  std::string unfilled = unfilledLotsText(seen->value2, seen->value1);
+  if (wire::readInteger(unfilled) <= 0) {
+    change(r, "done");
+    return;
+  }
+  // The row keeps the whole copy's lots (the drift monitor adds them up);
+  // the replacement's reference and text take the place of the limit's.
+  gateway::NewOrderRequest market{r.code, r.price, unfilled, r.side, "M", gateway::makeClientReference(), 1};
+  r.note = "撤单后市价补 " + unfilled + " 手（原委托 " + r.oid + "）";
+  r.cid = market.clientReference;
+  r.oid.clear();
+  r.sendConfirmed = false;
+  r.order = orderText(market);
+  r.state = "replaced";
+  r.updatedMs = wallClockMs();
+  if (!m_ledger.update(r)) return;
+  sendReplacement(std::move(r), market);
+}
+
+void JobRun::sendReplacement(CopyRecord r, const gateway::NewOrderRequest& market) {
+  if (!sendUntilAccepted(market)) return;
+  r.sendConfirmed = true;
+  r.updatedMs = wallClockMs();
+  m_ledger.update(r);
+}
+
+}  // namespace
+
+long long wallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string orderText(const gateway::NewOrderRequest& request) {
+  return gateway::buildNewOrder(request).value_or("neworder@" + request.code + "|" + request.price + "|" +
+                                                  request.quantity + "|" + request.side + "|" + request.priceType +
+                                                  "|" + request.clientReference + "|");
+}
+
+CopyPlan planCopy(const CopyJob& job, const ICopyBroker& broker, long long nowMs) {
+  const auto& o = job.order;
+  const auto& s = job.strategy;
+  CopyPlan plan;
+  CopyRecord& r = plan.record;
+  r.customer = o.clientName;
+  r.customerOid = o.oid;
+  r.fnum = o.fnum;
+  r.strategy = s.id;
+  r.code = o.cn;
+  r.points = s.points;
+  r.createdMs = r.updatedMs = nowMs;
+  auto fail = [&](std::string why) {
+    r.state = "failed";
+    r.note = std::move(why);
+    return plan;
+  };
+
+  auto board = broker.boardOf(o.cn);
+  if (!board) return fail("合约不在合约表中");
+  if (std::find(s.contractTypes.begin(), s.contractTypes.end(), *board) == s.contractTypes.end()) {
+    plan.silent = true;
+    return plan;
+  }
+  auto rules = broker.rulesOf(o.cn);
+  auto price = copyPriceText(o.ps, o.fnum, rules.precision, rules.tick);
+  if (!price) return fail("合约的最小变动价位无法换算");
+  auto side = copySide(o.an, s.direction);
+  if (!side) return fail("买卖方向无法识别");
+  auto type = copyPriceType(s.priceType);
+  if (!type) return fail("价格类型无法识别");
+  r.price = *price;
+  r.quantity = copyQuantityText(s.multiple, o.fnum);
+  r.side = *side;
+  r.priceType = *type;
+  r.cid = gateway::makeClientReference();
+  r.order = orderText({r.code, r.price, r.quantity, r.side, r.priceType, r.cid, 1});
+  if (wire::readInteger(r.quantity) <= 0) return fail("数量为零");
+
+  if (job.guard) {
+    const auto& g = *job.guard;
+    if (g.maxFillAgeSeconds > 0) {
+      auto filledAt = orderTimeSeconds(o.ot);
+      long long age = filledAt ? job.receivedSeconds - *filledAt : 0;
+      if (age > g.maxFillAgeSeconds) {
+        r.state = "guarded";
+        r.note = "成交已过 " + std::to_string(age) + " 秒（上限 " + std::to_string(g.maxFillAgeSeconds) + " 秒）";
+        return plan;
+      }
+    }
+    if (g.maxSlippageTicks > 0) {
+      double average = wire::readNumber(o.ps) / static_cast<double>(std::max<long long>(1, wire::readInteger(o.fnum)));
+      // A market copy trades near the last price, a limit copy at its price.
+      double copyPrice =
+          r.priceType == "M" ? wire::readNumber(broker.lastPrice(o.cn).value_or(r.price)) : wire::readNumber(r.price);
+      double ticks = ticksBetween(average, copyPrice, rules.tick);
+      if (ticks > g.maxSlippageTicks) {
+        r.state = "guarded";
+        r.note = "滑点 " + std::to_string(static_cast<long long>(ticks)) + " 跳（上限 " +
+                 std::to_string(g.maxSlippageTicks) + " 跳）";
+        return plan;
+      }
+    }
+  }
+  r.state = job.shadow ? "shadow" : "planned";
+  return plan;
+}
+
+void runCopyJob(const CopyJob& job, ICopyBroker& broker, CopyLedger& ledger, const platform::StopEvent& stop,
+                const CopyTimings& timings) {
+  JobRun run(broker, ledger, stop, timings);
+  if (job.resume) {
+    run.carryOn(*job.resume);
+  } else {
+    run.start(job);
+  }
+}
+
+}  // namespace velmora::replenish

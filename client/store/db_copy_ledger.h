@@ -1,0 +1,42 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/store/copy_records.h"
+#include "client/store/db_base.h"
+
+namespace velmora::store {
+
+// File "DL": table CopyLedger (one row per copied fill), table CopyGuard
+// (guard settings by strategy id, beside the Strategy table so that its
+// stored form stays as it is) and table CopyShadow. Unlike the other tables, the copy
+// workers write here: every operation, the re-key included, holds the
+// table's own lock.
+class CDBCopyLedger final : public CDBBase {
+ public:
+  CDBCopyLedger(std::string path, std::string key, std::vector<std::string> previousKeys = {});
+
+  bool CreateTable() override;
+  bool DeleteAll() override;
+  // False when the key is already there (nothing changed) or on failure.
+  bool Insert(const CopyRecord& row);
+  // Every column but the key; false when no row has the key.
+  bool Update(const CopyRecord& row);
+  bool SelectAll(std::vector<CopyRecord>& out);
+
+  bool SaveGuard(const CopyGuardRow& row);
+  bool SelectGuards(std::vector<CopyGuardRow>& out);
+
+  // The customers whose binding runs in shadow mode (table CopyShadow).
+  bool SaveShadow(const std::string& customer, bool on);
+  bool SelectShadow(std::vector<std::string>& out);
+
+  bool RekeyLocked(const std::string& newKey);
+
+ private:
+  std::mutex m_lock;
+};
+
+}  // namespace velmora::store
