@@ -15,6 +15,7 @@
 #include "apps/velmora-cli/console_commands.h"
 #include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/console_view.h"
+#include "apps/velmora-cli/copy_commands.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/gateway/login_process.h"
@@ -28,6 +29,7 @@
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/console_wiring.h"
+#include "client/shell/copy_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_wiring.h"
 #include "client/shell/kavendo_dlg.h"
@@ -45,6 +47,8 @@ namespace {
 
 constexpr int kExitLoginFailed = 2;
 constexpr int kExitUsage = 64;
+// The drift monitor's refresh (the dialog's timers are 1 to 3).
+constexpr int kTimerCopyDrift = 17;
 
 bool readPassword(const CliOptions& options, std::istream& in, std::string& password, std::string& error,
                   const std::function<void(const std::string&)>& warn) {
@@ -138,6 +142,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
+    shell::CopyWiring copyWiring(dialog, orderDatabases, store, service.lookup(), desk,
+                                 [&print](const store::CopyRecord& r) { print(copyJson(r)); });
+    CopyCommandTarget copyTarget{nullptr, nullptr,
+                                 [&desk] { return replenish::positionsByCode(desk.tables().positions()); }};
     shell::AppConfig config(dialog.paths().binDir + "Config.ini");
     market::QuoteServiceClient quotes(hub, config);
     market::TradingCalendarClient calendar(config);
@@ -193,6 +201,19 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       status = kExitLoginFailed;
     } else {
       dialog.initAfterLogin();
+      copyTarget.engine = copyWiring.engine();
+      copyTarget.ledger = copyWiring.ledger();
+      consoleWiring.setCopyDispatch(copyWiring.engine());
+      // The drift monitor's figures, printed when they change.
+      replenish::DriftTracker drift;
+      if (copyTarget.ledger != nullptr) {
+        hub.setTimer(kTimerCopyDrift, std::chrono::milliseconds(500), [&] {
+          for (const auto& row :
+               drift.changed(replenish::computeDrift(copyTarget.ledger->rows(), copyTarget.positions()))) {
+            print(driftJson(row));
+          }
+        });
+      }
 
       // Commands are read here and run on the GUI thread, one at a time.
       CommandTarget target{hub,
@@ -212,6 +233,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                            [&] { return deploy::makeConnectionReport(service.manager(), clock.reading()); }};
       ConsoleCommandTarget consoleTarget{consoleWiring.console(), &store};
       target.console = &consoleTarget;
+      target.copy = &copyTarget;
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {
@@ -228,6 +250,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       });
       view.runModal();
       input.join();
+      hub.killTimer(kTimerCopyDrift);
       dialog.shutdown();
     }
     hub.setTap(nullptr);

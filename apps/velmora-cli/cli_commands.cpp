@@ -9,6 +9,7 @@
 #include "apps/velmora-cli/chart_commands.h"
 #include "apps/velmora-cli/console_board.h"
 #include "apps/velmora-cli/console_commands.h"
+#include "apps/velmora-cli/copy_commands.h"
 #include "apps/velmora-cli/json_lines.h"
 #include "client/desk/csv_export.h"
 #include "client/desk/search_order_query.h"
@@ -301,6 +302,9 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   }
   if (auto outcome = runMarketCommand(w, t)) return *outcome;
   if (auto answer = runChartCommand(w, t.hub, t.charts)) return {*answer, false};
+  if (t.copy != nullptr) {
+    if (auto answer = runCopyCommand(w, *t.copy)) return {*answer, false};
+  }
   return {errorJson("unknown command " + echo(cmd)), false};
 }
 

@@ -21,6 +21,7 @@ namespace velmora::cli {
 
 struct BoardCommandTarget;
 struct ConsoleCommandTarget;
+struct CopyCommandTarget;
 
 // What a command acts on; all owned by the running client.
 struct CommandTarget {
@@ -43,6 +44,7 @@ struct CommandTarget {
   deploy::UpdateCheck* updateCheck = nullptr;
   std::function<deploy::ConnectionReport()> connectionReport;
   ConsoleCommandTarget* console = nullptr;  // the replenishment console commands
+  CopyCommandTarget* copy = nullptr;        // the copy engine's commands, once it exists
 };
 
 struct CommandOutcome {

@@ -253,6 +253,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     }
   }
   if (row != nullptr) {
+    const std::string statusBefore = (*row)[OrderRow::kStatus];
     auto take = [](std::string& target, const std::string& value) {
       if (!value.empty()) target = value;
     };
@@ -270,6 +271,10 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     }
     m_c.store.upsertOrderState({(*row)[OrderRow::kClientRef], (*row)[OrderRow::kOrderId], (*row)[OrderRow::kStatus],
                                 (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
+    const std::string& status = (*row)[OrderRow::kStatus];
+    if (row->flag != 0 && m_copyOrderFinished && status != statusBefore && isFinalStatus(status)) {
+      m_copyOrderFinished(*row);
+    }
   }
 
   // Cancellable orders, by order id.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -64,6 +65,10 @@ class OrderTables {
   // Every position row rewritten in the panel.
   void showAllPositions();
 
+  // Told when an order placed by the copy engine reaches "已成交", "已作废"
+  // or "已取消" (the ProxyOrder table keeps it).
+  void setCopyOrderFinished(std::function<void(const OrderRow&)> sink) { m_copyOrderFinished = std::move(sink); }
+
   std::vector<OrderRow>& orders() { return m_orders; }
   std::vector<OrderRow>& cancellable() { return m_cancellable; }
   std::vector<PositionRow>& positions() { return m_positions; }
@@ -107,6 +112,7 @@ class OrderTables {
   std::string m_picked;
   std::string m_funds;
   std::string m_dayTrades;
+  std::function<void(const OrderRow&)> m_copyOrderFinished;
 };
 
 // Account figures as the panel shows them.

@@ -38,7 +38,9 @@ class JobRun {
   // Sends until accepted; false when stopped first.
   bool sendUntilAccepted(const gateway::NewOrderRequest& request);
   void sendPlanned(CopyRecord r);
-  void watchLimit(CopyRecord r);
+  // A resumed watch may start before the contracts are loaded: it waits for
+  // its contract instead of ending.
+  void watchLimit(CopyRecord r, bool resumed = false);
   void replaceAtMarket(CopyRecord r);
   void sendReplacement(CopyRecord r, const gateway::NewOrderRequest& market);
 
@@ -81,7 +83,7 @@ void JobRun::carryOn(CopyRecord r) {
   if (r.state == "planned") {
     sendPlanned(std::move(r));
   } else if (r.state == "sent" || r.state == "working") {
-    watchLimit(std::move(r));
+    watchLimit(std::move(r), true);
   }
 }
 
@@ -102,13 +104,14 @@ void JobRun::sendPlanned(CopyRecord r) {
   watchLimit(std::move(r));
 }
 
-void JobRun::watchLimit(CopyRecord r) {
-  const std::string tick(m_broker.rulesOf(r.code).tick);
-  double threshold = watchThreshold(wire::readNumber(r.price), r.points, tick, r.side);
+void JobRun::watchLimit(CopyRecord r, bool resumed) {
   if (m_stop.waitFor(m_timings.watch)) return;
   for (;;) {
+    // Read each time: the contract's market may be learnt after a restart.
+    const std::string tick(m_broker.rulesOf(r.code).tick);
+    double threshold = watchThreshold(wire::readNumber(r.price), r.points, tick, r.side);
     auto last = m_broker.lastPrice(r.code);
-    if (!last) return;
+    if (!last && !resumed) return;
     auto state = r.oid.empty() ? m_broker.stateByRef(r.cid) : m_broker.stateById(r.oid);
     if (state) {
       if (r.oid.empty() && !state->orderNumber.empty()) {
@@ -123,7 +126,7 @@ void JobRun::watchLimit(CopyRecord r) {
         change(r, "failed", "委托" + state->stateLabel);
         return;
       }
-      if (thresholdCrossed(*last, threshold, tick, r.side) && !r.oid.empty()) {
+      if (last && thresholdCrossed(*last, threshold, tick, r.side) && !r.oid.empty()) {
         replaceAtMarket(std::move(r));
         return;
       }

@@ -1,0 +1,64 @@
+#include "client/shell/copy_wiring.h"
+
+namespace velmora::shell {
+
+store::OrderRow proxyOrderRow(const desk::OrderRow& row) {
+  const auto& t = row.t;
+  return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], row.flag != 0};
+}
+
+CopyWiring::CopyWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, market::ContractStore& store,
+                       const gateway::IConnectionLookup& lookup, desk::TradingDesk& desk, LedgerListener listener)
+    : m_dialog(dialog),
+      m_databases(databases),
+      m_desk(desk),
+      m_listener(std::move(listener)),
+      m_broker(store, dialog.hub(), lookup) {
+  auto& hooks = dialog.hooks();
+  hooks.buildAccountDataFolder = [this, before = hooks.buildAccountDataFolder] {
+    if (before) before();
+    start();
+  };
+  hooks.savePendingProxyOrders = [this, before = hooks.savePendingProxyOrders] {
+    // Workers end first, so the rows they were changing are final.
+    stop();
+    if (before) before();
+    saveCopyOrders();
+  };
+  desk.tables().setCopyOrderFinished([this](const desk::OrderRow& row) {
+    if (auto* table = m_databases.proxyOrders()) table->Save(proxyOrderRow(row));
+  });
+}
+
+CopyWiring::~CopyWiring() {
+  stop();
+  m_desk.tables().setCopyOrderFinished({});
+}
+
+void CopyWiring::start() {
+  if (m_engine || !m_databases.isOpen()) return;
+  m_ledger = std::make_unique<replenish::CopyLedger>(m_databases.copyLedger());
+  if (m_listener) m_ledger->setListener(m_listener);
+  auto& hub = m_dialog.hub();
+  m_engine = std::make_unique<replenish::CopyEngine>(
+      m_broker, *m_ledger, replenish::CopyTimings{},
+      [&hub](const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        return hub.waitDispatching(done, timeout);
+      });
+  m_engine->resume();
+  if (m_started) m_started(*m_engine);
+}
+
+void CopyWiring::stop() {
+  if (m_engine) m_engine->stopWorkers();
+}
+
+void CopyWiring::saveCopyOrders() {
+  auto* table = m_databases.proxyOrders();
+  if (table == nullptr) return;
+  for (const auto& row : m_desk.tables().orders()) {
+    if (row.flag != 0) table->Save(proxyOrderRow(row));
+  }
+}
+
+}  // namespace velmora::shell
