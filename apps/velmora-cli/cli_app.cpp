@@ -47,8 +47,8 @@ namespace {
 
 constexpr int kExitLoginFailed = 2;
 constexpr int kExitUsage = 64;
-// The drift monitor's refresh (the dialog's timers are 1 to 3).
-constexpr int kTimerCopyDrift = 17;
+// The drift monitor's refresh (timers 1 to 3 are the dialog's, 17 the console's).
+constexpr int kTimerCopyDrift = 18;
 
 bool readPassword(const CliOptions& options, std::istream& in, std::string& password, std::string& error,
                   const std::function<void(const std::string&)>& warn) {
