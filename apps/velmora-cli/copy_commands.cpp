@@ -65,7 +65,7 @@ std::string driftJson(const replenish::DriftRow& row) {
 }
 
 std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, CopyCommandTarget& t) {
-  static const char* const kCommands[] = {"shadow", "guard", "guards", "copies", "drift", "resync"};
+  static const char* const kCommands[] = {"shadow", "guard", "guards", "copies", "drift", "resync", "copy-pool"};
   if (w.empty() || std::find(std::begin(kCommands), std::end(kCommands), w[0]) == std::end(kCommands)) {
     return std::nullopt;
   }
@@ -110,6 +110,13 @@ std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, Cop
     auto rows = driftNow(t);
     for (const auto& r : rows) lines += driftJson(r) + "\n";
     return lines + commandJson(cmd, static_cast<int>(rows.size()));
+  }
+  if (cmd == "copy-pool") {
+    if (w.size() != 1) return usage("copy-pool");
+    return commandJson(cmd, 0,
+                       {{"workers", std::to_string(t.engine->workerCount())},
+                        {"idle", std::to_string(t.engine->idleWorkerCount())},
+                        {"detached", std::to_string(t.engine->detachedWorkers())}});
   }
   // resync
   if (w.size() != 3) return usage("resync CUSTOMER CODE");

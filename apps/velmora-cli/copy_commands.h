@@ -28,6 +28,7 @@ struct CopyCommandTarget {
 //   copies                       every ledger row as a copy line
 //   drift                        every drift row as a drift line
 //   resync CUSTOMER CODE         the drift monitor's 补齐, without confirmation
+//   copy-pool                    the worker pool: workers, idle, detached
 // Nothing when the line is not one of them; otherwise the answer (lines).
 // GUI thread.
 std::optional<std::string> runCopyCommand(const std::vector<std::string>& words, CopyCommandTarget& target);

@@ -23,6 +23,7 @@
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
 #include "client/shell/console_wiring.h"
+#include "client/shell/copy_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
@@ -130,6 +131,8 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
                              [&window](const std::string& question) { return window.askOkCancel(question); });
     deskForPoll = &desk;
+    // The copy engine, built once the account's databases are open.
+    shell::CopyWiring copies(dialog, orderDatabases, store, connections.lookup(), desk.desk());
     market::QuoteServiceClient quotes(hub, shell::AppConfig(m_paths.binDir + "Config.ini"));
     shell::wireQuoteServices(dialog, quotes);
     ui::ChartHosts chartHosts(hub, window.upperArea(), [&window] { return window.buttonBar(); });

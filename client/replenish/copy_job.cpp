@@ -14,6 +14,7 @@ using store::CopyRecord;
 namespace {
 
 constexpr int kCancelPolls = 6;
+constexpr const char* kNotSent = "未发送";
 
 bool isCancelled(const std::string& status) {
   return status == "已作废" || status == "已取消";
@@ -88,12 +89,17 @@ void JobRun::carryOn(CopyRecord r) {
 }
 
 void JobRun::sendPlanned(CopyRecord r) {
-  if (!sendUntilAccepted(requestOf(r))) {
-    // Stopped while refused: known not sent, so the next start sends it.
-    r.note = "未发送";
-    r.updatedMs = wallClockMs();
-    m_ledger.update(r);
-    return;
+  // A planned row with the note "未发送" is known not to have gone out (the
+  // last attempt was refused), so a later start may send it; without the
+  // note an attempt may have been under way.
+  const auto request = requestOf(r);
+  bool first = true;
+  for (;;) {
+    if (!first && !change(r, "planned")) return;
+    first = false;
+    if (m_broker.placeOrder(request) == 0) break;
+    if (!change(r, "planned", kNotSent)) return;
+    if (m_stop.waitFor(m_timings.retry)) return;
   }
   r.sendConfirmed = true;
   if (r.priceType != "L") {
