@@ -142,7 +142,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
-    shell::CopyWiring copyWiring(dialog, orderDatabases, store, service.lookup(), desk,
+    shell::CopyWiring copyWiring(dialog, orderDatabases, store, service.lookup(), states, desk,
                                  [&print](const store::CopyRecord& r) { print(copyJson(r)); });
     CopyCommandTarget copyTarget{nullptr, nullptr,
                                  [&desk] { return replenish::positionsByCode(desk.tables().positions()); }};

@@ -132,7 +132,7 @@ int CKavendoApp::run(int argc, char** argv) {
                              [&window](const std::string& question) { return window.askOkCancel(question); });
     deskForPoll = &desk;
     // The copy engine, built once the account's databases are open.
-    shell::CopyWiring copies(dialog, orderDatabases, store, connections.lookup(), desk.desk());
+    shell::CopyWiring copies(dialog, orderDatabases, store, connections.lookup(), states, desk.desk());
     market::QuoteServiceClient quotes(hub, shell::AppConfig(m_paths.binDir + "Config.ini"));
     shell::wireQuoteServices(dialog, quotes);
     ui::ChartHosts chartHosts(hub, window.upperArea(), [&window] { return window.buttonBar(); });

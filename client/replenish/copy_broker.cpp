@@ -26,13 +26,23 @@ std::optional<market::OrderStateEntry> StoreCopyBroker::stateById(const std::str
   return m_store.findOrderStateById(orderNumber);
 }
 
+namespace {
+
+bool proxyTradeDown(const gateway::ConnectionStates* states) {
+  return states != nullptr && states->proxyTrade.load() != gateway::kLoggedIn;
+}
+
+}  // namespace
+
 int StoreCopyBroker::placeOrder(const gateway::NewOrderRequest& request) {
+  if (proxyTradeDown(m_states)) return gateway::kRequestNoConnection;
   int result = m_hub.send(platform::Msg::PlaceOrder, request);
   // A closed hub answers 0 without sending anything.
   return m_hub.isClosed() ? gateway::kRequestNoConnection : result;
 }
 
 int StoreCopyBroker::cancelOrder(const std::string& orderNumber) {
+  if (proxyTradeDown(m_states)) return gateway::kRequestNoConnection;
   return gateway::sendCancelOrder(m_lookup, orderNumber);
 }
 

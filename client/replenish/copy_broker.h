@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/gateway/connection_lookup.h"
+#include "client/gateway/connection_states.h"
 #include "client/gateway/requests.h"
 #include "client/market/contract_store.h"
 #include "platform/hub.h"
@@ -29,11 +30,15 @@ class ICopyBroker {
 };
 
 // The broker of the running client: the contract store, the hub's 11119 and
-// the connection table. The references must outlive it.
+// the connection table. Orders and cancels go out only while the proxy trade
+// connection is logged in: a request written to a connection whose login
+// has not been answered yet is dropped by the server. `states` may be null
+// (no such check). The references must outlive it.
 class StoreCopyBroker final : public ICopyBroker {
  public:
-  StoreCopyBroker(const market::ContractStore& store, platform::Hub& hub, const gateway::IConnectionLookup& lookup)
-      : m_store(store), m_hub(hub), m_lookup(lookup) {}
+  StoreCopyBroker(const market::ContractStore& store, platform::Hub& hub, const gateway::IConnectionLookup& lookup,
+                  const gateway::ConnectionStates* states = nullptr)
+      : m_store(store), m_hub(hub), m_lookup(lookup), m_states(states) {}
 
   std::optional<std::string> boardOf(const std::string& code) const override;
   market::MarketRules rulesOf(const std::string& code) const override;
@@ -47,6 +52,7 @@ class StoreCopyBroker final : public ICopyBroker {
   const market::ContractStore& m_store;
   platform::Hub& m_hub;
   const gateway::IConnectionLookup& m_lookup;
+  const gateway::ConnectionStates* m_states;
 };
 
 }  // namespace velmora::replenish

@@ -87,7 +87,15 @@ void CopyEngine::resume() {
       m_ledger.update(r);
       continue;
     }
-    bool carriesOn = r.state == "planned" || ((r.state == "sent" || r.state == "working") && r.priceType == "L");
+    if ((r.state == "sent" || r.state == "working") && r.priceType != "L") {
+      // Sent before the stop; its reports went to the earlier run.
+      r.state = "done";
+      r.note = "已发出，回报未核对";
+      r.updatedMs = wallClockMs();
+      m_ledger.update(r);
+      continue;
+    }
+    bool carriesOn = r.state == "planned" || r.state == "sent" || r.state == "working";
     if (!carriesOn) continue;
     auto job = std::make_shared<CopyJob>();
     job->resume = r;

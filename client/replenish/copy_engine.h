@@ -22,6 +22,7 @@ struct CopyTimings {
   std::chrono::milliseconds watch{100};      // limit watch and cancel confirmation polls
   std::chrono::milliseconds retry{500};      // between refused place-order attempts
   std::chrono::milliseconds stopWait{2000};  // for a worker to end before it is detached
+  std::chrono::milliseconds confirm{5000};   // for the first report of a market copy
 };
 
 // The copy engine: a pool of workers, one job per completely filled

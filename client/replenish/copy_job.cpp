@@ -1,6 +1,7 @@
 #include "client/replenish/copy_job.h"
 
 #include <chrono>
+#include <optional>
 
 #include "client/gateway/decoders/text_ops.h"
 #include "client/replenish/copy_engine.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kCancelPolls = 6;
 constexpr const char* kNotSent = "未发送";
+constexpr const char* kNoReport = "已发出但未收到委托回报，请核对持仓偏差";
 
 bool isCancelled(const std::string& status) {
   return status == "已作废" || status == "已取消";
@@ -42,6 +44,8 @@ class JobRun {
   // A resumed watch may start before the contracts are loaded: it waits for
   // its contract instead of ending.
   void watchLimit(CopyRecord r, bool resumed = false);
+  // Waits for the market copy's reports: done when filled.
+  void confirmMarket(CopyRecord r);
   void replaceAtMarket(CopyRecord r);
   void sendReplacement(CopyRecord r, const gateway::NewOrderRequest& market);
 
@@ -102,12 +106,36 @@ void JobRun::sendPlanned(CopyRecord r) {
     if (m_stop.waitFor(m_timings.retry)) return;
   }
   r.sendConfirmed = true;
+  if (!change(r, "sent")) return;
   if (r.priceType != "L") {
-    change(r, "done");
+    confirmMarket(std::move(r));
     return;
   }
-  if (!change(r, "sent")) return;
   watchLimit(std::move(r));
+}
+
+void JobRun::confirmMarket(CopyRecord r) {
+  // A request written just as the connection dropped never reaches the
+  // server and no report comes back: such a copy is marked, not assumed done.
+  auto deadline = std::chrono::steady_clock::now() + m_timings.confirm;
+  for (;;) {
+    auto state = r.oid.empty() ? m_broker.stateByRef(r.cid) : m_broker.stateById(r.oid);
+    if (state) {
+      if (r.oid.empty() && !state->orderNumber.empty()) r.oid = state->orderNumber;
+      if (state->stateLabel == "已成交") {
+        change(r, "done");
+        return;
+      }
+      if (isCancelled(state->stateLabel)) {
+        change(r, "failed", "委托" + state->stateLabel);
+        return;
+      }
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      change(r, "failed", kNoReport);
+      return;
+    }
+    if (m_stop.waitFor(m_timings.watch)) return;
+  }
 }
 
 void JobRun::watchLimit(CopyRecord r, bool resumed) {

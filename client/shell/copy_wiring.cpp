@@ -8,12 +8,13 @@ store::OrderRow proxyOrderRow(const desk::OrderRow& row) {
 }
 
 CopyWiring::CopyWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, market::ContractStore& store,
-                       const gateway::IConnectionLookup& lookup, desk::TradingDesk& desk, LedgerListener listener)
+                       const gateway::IConnectionLookup& lookup, const gateway::ConnectionStates& states,
+                       desk::TradingDesk& desk, LedgerListener listener)
     : m_dialog(dialog),
       m_databases(databases),
       m_desk(desk),
       m_listener(std::move(listener)),
-      m_broker(store, dialog.hub(), lookup) {
+      m_broker(store, dialog.hub(), lookup, &states) {
   auto& hooks = dialog.hooks();
   hooks.buildAccountDataFolder = [this, before = hooks.buildAccountDataFolder] {
     if (before) before();

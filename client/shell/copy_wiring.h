@@ -22,7 +22,8 @@ class CopyWiring {
   using LedgerListener = replenish::CopyLedger::Listener;
 
   CopyWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, market::ContractStore& store,
-             const gateway::IConnectionLookup& lookup, desk::TradingDesk& desk, LedgerListener listener = {});
+             const gateway::IConnectionLookup& lookup, const gateway::ConnectionStates& states, desk::TradingDesk& desk,
+             LedgerListener listener = {});
   ~CopyWiring();
   CopyWiring(const CopyWiring&) = delete;
   CopyWiring& operator=(const CopyWiring&) = delete;

@@ -86,7 +86,14 @@ class CopyEngineTest : public ::testing::Test {
         result = refusals.front();
         refusals.pop_front();
       }
-      if (result == 0 && request) placed.push_back(*request);
+      if (result == 0 && request) {
+        placed.push_back(*request);
+        // The server's report of a market order: filled at once.
+        if (reportMarketFills && request->priceType == "M") {
+          store.upsertOrderState({request->clientReference, std::to_string(8000 + placed.size()), "已成交",
+                                  request->quantity, request->quantity});
+        }
+      }
       return result;
     });
     start();
@@ -102,7 +109,7 @@ class CopyEngineTest : public ::testing::Test {
       std::lock_guard lock(mutex);
       changes.push_back(r);
     });
-    replenish::CopyTimings fast{5ms, 10ms, 2000ms};
+    replenish::CopyTimings fast{5ms, 10ms, 2000ms, 200ms};
     engine = std::make_unique<CopyEngine>(broker, *ledger, fast, [this](const auto& done, auto timeout) {
       return hub.waitDispatching(done, timeout, 1ms);
     });
@@ -142,6 +149,7 @@ class CopyEngineTest : public ::testing::Test {
                                              {1, "限价", "1", "同向", "限价", "3", {"原油"}}};
   std::mutex mutex;
   std::deque<int> refusals;
+  bool reportMarketFills = true;
   std::vector<gateway::NewOrderRequest> placed;
   std::vector<CopyRecord> changes;
 };
@@ -171,7 +179,7 @@ TEST_F(CopyEngineTest, AMarketCopyIsPlacedOnceWhateverReportsTheFillAgain) {
   // The ledger's states in order, as the listener saw them.
   std::vector<std::string> states;
   for (const auto& c : changes) states.push_back(c.state);
-  EXPECT_EQ(states, (std::vector<std::string>{"planned", "done", "planned", "done"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"planned", "sent", "done", "planned", "sent", "done"}));
 }
 
 TEST_F(CopyEngineTest, NoCopyWithoutABoundStrategyOrOutsideTheStrategysBoards) {
@@ -250,6 +258,13 @@ TEST_F(CopyEngineTest, RefusedSendsAreRetriedAndAStopMarksTheRowUnsent) {
   engine->resume();
   ASSERT_TRUE(until([&] { return rowIn("9031", "1", "done"); }));
   EXPECT_EQ(orders().size(), 2u);
+
+  // Sent, but the server never answers (the connection dropped under it):
+  // marked for the operator, not assumed done.
+  reportMarketFills = false;
+  dispatch(fill("9032", "SIH7", "1", "17"));
+  ASSERT_TRUE(until([&] { return rowIn("9032", "1", "failed"); }));
+  EXPECT_NE(row("9032", "1")->note.find("未收到委托回报"), std::string::npos);
 }
 
 TEST_F(CopyEngineTest, ARestartSettlesEveryRowLeftBehind) {
