@@ -28,21 +28,23 @@ std::optional<market::OrderStateEntry> StoreCopyBroker::stateById(const std::str
 
 namespace {
 
-bool proxyTradeDown(const gateway::ConnectionStates* states) {
-  return states != nullptr && states->proxyTrade.load() != gateway::kLoggedIn;
+// The trade route's connection (for the operator, the proxy trade server)
+// keeps its state in `trade`; `proxyTrade` is the customer-order connection.
+bool tradeRouteDown(const gateway::ConnectionStates* states) {
+  return states != nullptr && states->trade.load() != gateway::kLoggedIn;
 }
 
 }  // namespace
 
 int StoreCopyBroker::placeOrder(const gateway::NewOrderRequest& request) {
-  if (proxyTradeDown(m_states)) return gateway::kRequestNoConnection;
+  if (tradeRouteDown(m_states)) return gateway::kRequestNoConnection;
   int result = m_hub.send(platform::Msg::PlaceOrder, request);
   // A closed hub answers 0 without sending anything.
   return m_hub.isClosed() ? gateway::kRequestNoConnection : result;
 }
 
 int StoreCopyBroker::cancelOrder(const std::string& orderNumber) {
-  if (proxyTradeDown(m_states)) return gateway::kRequestNoConnection;
+  if (tradeRouteDown(m_states)) return gateway::kRequestNoConnection;
   return gateway::sendCancelOrder(m_lookup, orderNumber);
 }
 
