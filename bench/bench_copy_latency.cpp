@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -127,10 +128,15 @@ Result runLoad(std::chrono::seconds duration) {
     finish();
     return result;
   }
-  in.push("strategy add 跟单 1 同向 市价 - 原油,黄金,白银,美股,外汇");
-  waitFor([&] { return out.count(R"({"cmd":"strategy","result":0)") > 0; }, 10s);
+  // The boards a strategy names are known once the contract lists came.
+  waitFor(
+      [&] {
+        in.push("strategy add 跟单 1 同向 市价 - 原油,黄金,白银,美股,外汇");
+        return waitFor([&] { return out.count(R"({"cmd":"strategy","result":0)") > 0; }, 500ms);
+      },
+      20s);
   in.push("customers refresh");
-  waitFor([&] { return out.count("sim018") > 0; }, 10s);
+  waitFor([&] { return out.count(R"("account":"sim018")") > 0; }, 10s);
   for (int i = 1; i <= 18; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "sim%03d", i);
@@ -147,6 +153,13 @@ Result runLoad(std::chrono::seconds duration) {
   sandbox.admin("sim off");
   auto elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   std::this_thread::sleep_for(1s);
+  if (std::getenv("COPY_BENCH_DUMP")) {
+    for (const auto& line : out.lines()) {
+      if (line.text.find("\"cmd\"") != std::string::npos || line.text.find("error") != std::string::npos) {
+        std::cerr << line.text << "\n";
+      }
+    }
+  }
   in.push("copy-pool");
   waitFor([&] { return out.count(R"({"cmd":"copy-pool")") > 0; }, 10s);
 

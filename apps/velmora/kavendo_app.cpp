@@ -19,6 +19,7 @@
 #include "client/market/contract_store.h"
 #include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
+#include "client/replenish/copy_drift.h"
 #include "client/shell/chart_wiring.h"
 #include "client/shell/clock_wiring.h"
 #include "client/shell/connection_wiring.h"
@@ -34,6 +35,8 @@
 #include "client/ui/admin_dlg.h"
 #include "client/ui/board_host.h"
 #include "client/ui/chart_hosts.h"
+#include "client/ui/copy_drift_panel.h"
+#include "client/ui/copy_ledger_panel.h"
 #include "client/ui/main_window.h"
 #include "client/ui/trade_panel_binding.h"
 #include "platform/hub.h"
@@ -155,6 +158,11 @@ int CKavendoApp::run(int argc, char** argv) {
         {[&]() -> replenish::IConsoleView& {
            adminDlg = std::make_unique<ui::CAdminDlg>(
                orderDatabases.orders(), [&store] { return store.boardNames(); }, &window);
+           adminDlg->addPanel(new ui::CopyLedgerPanel(copies.ledger()), "复制记录");
+           adminDlg->addPanel(
+               new ui::CopyDriftPanel(copies.ledger(), copies.engine(),
+                                      [&desk] { return replenish::positionsByCode(desk.desk().tables().positions()); }),
+               "持仓偏差");
            return *adminDlg;
          },
          [&adminDlg] {
@@ -167,6 +175,8 @@ int CKavendoApp::run(int argc, char** argv) {
            }
          },
          [&adminDlg](replenish::ReplenishConsole& console) { adminDlg->setConsole(&console); }});
+    // The engine exists once the databases opened, before the console.
+    copies.onStarted([&consoleWiring](replenish::CopyEngine& engine) { consoleWiring.setCopyDispatch(&engine); });
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);

@@ -275,6 +275,11 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     if (row->flag != 0 && m_copyOrderFinished && status != statusBefore && isFinalStatus(status)) {
       m_copyOrderFinished(*row);
     }
+  } else if (!info.oid.empty() && !info.cid.empty()) {
+    // An order of an earlier run (the copy engine resumes its watches after a
+    // restart): its state is kept although the list does not show it.
+    std::string shown = statusFromServerState(info.st);
+    m_c.store.upsertOrderState({info.cid, info.oid, shown, info.fnum, ""});
   }
 
   // Cancellable orders, by order id.

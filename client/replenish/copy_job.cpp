@@ -139,6 +139,9 @@ void JobRun::confirmMarket(CopyRecord r) {
 }
 
 void JobRun::watchLimit(CopyRecord r, bool resumed) {
+  // No report at all (the connection dropped under the request, or a
+  // restart lost it): marked for the operator instead of watched forever.
+  auto deadline = std::chrono::steady_clock::now() + m_timings.confirm;
   if (m_stop.waitFor(m_timings.watch)) return;
   for (;;) {
     // Read each time: the contract's market may be learnt after a restart.
@@ -164,6 +167,14 @@ void JobRun::watchLimit(CopyRecord r, bool resumed) {
         replaceAtMarket(std::move(r));
         return;
       }
+    } else if (r.oid.empty() && std::chrono::steady_clock::now() >= deadline) {
+      change(r, "failed", kNoReport);
+      return;
+    } else if (resumed && !r.oid.empty() && last && thresholdCrossed(*last, threshold, tick, r.side)) {
+      // After a restart no report may come until the order changes; its
+      // number is enough to cancel it.
+      replaceAtMarket(std::move(r));
+      return;
     }
     if (m_stop.waitFor(m_timings.watch)) return;
   }
@@ -187,7 +198,8 @@ void JobRun::replaceAtMarket(CopyRecord r) {
     }
     if (seen && isCancelled(seen->stateLabel)) break;
   }
-  std::string unfilled = unfilledLotsText(seen->value2, seen->value1);
+  // A state learnt from a report alone has no order lots: the row has them.
+  std::string unfilled = unfilledLotsText(seen->value2.empty() ? r.quantity : seen->value2, seen->value1);
   if (wire::readInteger(unfilled) <= 0) {
     change(r, "done");
     return;

@@ -1,0 +1,318 @@
+// The copy engine against the sandbox with velmora-cli as the operator, run
+// as a child process: the proxy trade connection dropped while copies are
+// on their way, the client killed (SIGKILL) and started again over the same
+// ledger. The copies are counted on the sandbox's side.
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <map>
+#include <set>
+#include <thread>
+
+#include "sandbox/sandbox.h"
+#include "tests/support/cli_child.h"
+#include "tests/support/cli_test_setup.h"
+#include "tests/support/eventually.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using velmora::testing::CliChild;
+using velmora::testing::eventually;
+
+namespace {
+
+const std::string kCli = std::string(VELMORA_BINARY_DIR) + "/apps/velmora-cli/velmora-cli";
+
+struct SandboxOrder {
+  std::string account;
+  std::string cid;
+  std::string code;
+  std::string type;
+  std::string state;
+  long long qty = 0;
+  long long filled = 0;
+};
+
+std::vector<SandboxOrder> parseOrders(const std::string& answer) {
+  std::vector<SandboxOrder> out;
+  if (!answer.starts_with("ok ")) return out;
+  json_error_t error;
+  json_t* list = json_loads(answer.c_str() + 3, 0, &error);
+  if (list == nullptr) return out;
+  std::size_t i;
+  json_t* item;
+  auto text = [](json_t* o, const char* key) {
+    const char* v = json_string_value(json_object_get(o, key));
+    return std::string(v ? v : "");
+  };
+  json_array_foreach(list, i, item) {
+    out.push_back({text(item, "account"), text(item, "cid"), text(item, "code"), text(item, "type"),
+                   text(item, "state"), json_integer_value(json_object_get(item, "qty")),
+                   json_integer_value(json_object_get(item, "filled"))});
+  }
+  json_decref(list);
+  return out;
+}
+
+// The "copy" lines' last state per customer fill, and every copy's cid.
+struct Ledger {
+  std::map<std::string, std::string> stateByFill;
+  std::map<std::string, std::string> orderByFill;  // the first planned order text
+  std::map<std::string, std::set<std::string>> cidsByFill;
+};
+
+Ledger ledgerOf(const std::vector<std::string>& lines) {
+  Ledger ledger;
+  for (const auto& line : lines) {
+    if (!line.starts_with(R"({"copy":)")) continue;
+    json_error_t error;
+    json_t* o = json_loads(line.c_str(), 0, &error);
+    if (o == nullptr) continue;
+    json_t* c = json_object_get(o, "copy");
+    auto text = [&](const char* key) {
+      const char* v = json_string_value(json_object_get(c, key));
+      return std::string(v ? v : "");
+    };
+    std::string fill = text("customer") + "/" + text("customerOid") + "/" + text("fnum");
+    ledger.stateByFill[fill] = text("state");
+    ledger.orderByFill.emplace(fill, text("order"));
+    if (!text("cid").empty()) ledger.cidsByFill[fill].insert(text("cid"));
+    json_decref(o);
+  }
+  return ledger;
+}
+
+bool copiedBoard(const std::string& code) {
+  return code.starts_with("CL") || code.starts_with("GC") || code.starts_with("SI");
+}
+
+class CopyFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto options = velmora::testing::ephemeralSandboxOptions(17, 50);
+    options.simIntervalMs = 40;
+    std::string error;
+    ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
+    m_sandbox.admin("sim off");
+    velmora::testing::prepareInstallRoot(m_root);
+    m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n");
+  }
+  void TearDown() override { m_sandbox.stop(); }
+
+  std::unique_ptr<CliChild> startClient() {
+    auto c = std::make_unique<CliChild>(
+        kCli, std::vector<std::string>{"--root", m_root.path(), "--server",
+                                       "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway), "--user", "operator",
+                                       "--password-stdin"});
+    c->send("operator123");
+    EXPECT_TRUE(c->saw(R"({"event":"login","result":1)"));
+    // The console exists once it has shown its (empty) customer list.
+    EXPECT_TRUE(c->saw(R"({"customers":)"));
+    return c;
+  }
+  // A strategy for the three futures boards, both simulated customers bound
+  // to it, the console running.
+  void startCopying(CliChild& c, const std::string& priceType, const std::string& points) {
+    // The boards a strategy names are known once the contract lists came.
+    std::size_t before = c.lines().size();
+    ASSERT_TRUE(eventually(
+        [&] {
+          before = c.lines().size();
+          c.send("strategy add 跟单 1 同向 " + priceType + " " + points + " 原油,黄金,白银");
+          return eventually([&] { return !c.lineWith(R"({"cmd":"strategy","result":0,"id":)", before).empty(); },
+                            500ms);
+        },
+        20s, 1ms));
+    std::string added = c.lineWith(R"({"cmd":"strategy","result":0,"id":)", before);
+    std::string id = added.substr(added.find("\"id\":") + 5);
+    id = id.substr(0, id.find_first_not_of("0123456789"));
+    before = c.lines().size();
+    c.send("customers refresh");
+    ASSERT_TRUE(eventually([&] {
+      auto list = c.lineWith(R"({"customers":[)", before);
+      return list.find("李四") != std::string::npos;
+    }));
+    for (const char* who : {"李四", "王五"}) {
+      before = c.lines().size();
+      c.send(std::string("bind ") + who + " " + id);
+      ASSERT_TRUE(eventually([&] { return !c.lineWith(R"({"cmd":"bind","result":0)", before).empty(); }))
+          << c.lineWith(R"({"cmd":"bind")", before) << c.lineWith(R"({"box")", before);
+    }
+    before = c.lines().size();
+    c.send("console start");
+    ASSERT_TRUE(eventually([&] { return !c.lineWith(R"({"cmd":"console","result":0)", before).empty(); }));
+  }
+  std::vector<SandboxOrder> orders(const std::string& account, const std::string& origin) {
+    return parseOrders(m_sandbox.admin("orders " + account + " " + origin));
+  }
+  std::vector<SandboxOrder> customerFills() {
+    std::vector<SandboxOrder> fills;
+    for (const char* who : {"李四", "王五"}) {
+      for (auto& o : orders(who, "simulated")) {
+        if (o.state == "Filled" && copiedBoard(o.code)) fills.push_back(o);
+      }
+    }
+    return fills;
+  }
+  // Waits until the copies stop changing.
+  void settle(CliChild& c) {
+    std::size_t last = 0;
+    eventually(
+        [&] {
+          std::size_t now = c.count(R"({"copy":)");
+          bool quiet = now == last;
+          last = now;
+          return quiet && now > 0;
+        },
+        20s, 1500ms);
+  }
+
+  velmora::sandbox::Sandbox m_sandbox;
+  velmora::testing::TempDir m_root;
+};
+
+}  // namespace
+
+TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
+  auto client = startClient();
+  startCopying(*client, "市价", "-");
+  m_sandbox.admin("sim on");
+  for (int drop = 0; drop < 4; ++drop) {
+    ASSERT_TRUE(eventually(
+        [&] { return client->count(R"("state":"done")") >= static_cast<std::size_t>(5 * (drop + 1)); }, 20s));
+    m_sandbox.admin("drop proxytrade operator");
+  }
+  m_sandbox.admin("sim off");
+  m_sandbox.admin("pause-quotes");  // resting customer orders fill no more
+  settle(*client);
+
+  auto fills = customerFills();
+  auto copies = orders("operator", "proxytrade");
+  auto ledger = ledgerOf(client->lines());
+  std::multiset<std::string> copyCids;
+  for (const auto& o : copies) copyCids.insert(o.cid);
+  std::size_t doubles = 0;
+  std::size_t missing = 0;
+  for (const auto& [fill, cids] : ledger.cidsByFill) {
+    for (const auto& cid : cids) {
+      auto n = copyCids.count(cid);
+      doubles += n > 1 ? 1 : 0;
+      missing += n == 0 ? 1 : 0;
+    }
+  }
+  RecordProperty("fills", static_cast<int>(fills.size()));
+  RecordProperty("copies", static_cast<int>(copies.size()));
+  std::cout << "[copy-faults] drops=4 fills=" << fills.size() << " copies=" << copies.size()
+            << " ledger=" << ledger.stateByFill.size() << " doubles=" << doubles << " missing=" << missing << "\n";
+  EXPECT_GE(fills.size(), 20u);
+  EXPECT_EQ(copies.size(), fills.size());
+  EXPECT_EQ(ledger.stateByFill.size(), fills.size());
+  EXPECT_EQ(doubles, 0u);
+  EXPECT_EQ(missing, 0u);
+  for (const auto& [fill, state] : ledger.stateByFill) EXPECT_EQ(state, "done") << fill;
+}
+
+TEST_F(CopyFaults, AKilledClientCopiesNoFillTwiceAndSettlesWhatItLeft) {
+  auto first = startClient();
+  startCopying(*first, "限价", "50");
+  m_sandbox.admin("sim on");
+  ASSERT_TRUE(eventually([&] { return first->count(R"("state":"working")") >= 5; }, 30s));
+  // Copies refused from here on: rows stay planned, known unsent.
+  m_sandbox.admin("refuse-relogin proxytrade operator");
+  m_sandbox.admin("drop proxytrade operator");
+  ASSERT_TRUE(eventually([&] { return first->count(R"("note":"未发送")") >= 1; }, 30s));
+  m_sandbox.admin("sim off");
+  first->kill(SIGKILL);
+  auto before = ledgerOf(first->lines());
+  std::size_t plannedAtKill = 0, workingAtKill = 0;
+  for (const auto& [fill, state] : before.stateByFill) {
+    plannedAtKill += state == "planned" ? 1 : 0;
+    workingAtKill += state == "working" || state == "sent" ? 1 : 0;
+  }
+
+  auto second = startClient();
+  second->send("copies");
+  ASSERT_TRUE(second->saw(R"({"cmd":"copies","result":)"));
+  // Every limit copy still working runs far past its threshold: a resumed
+  // watch cancels it and places the unfilled lots at market.
+  std::set<std::string> resumed;
+  for (const auto& [fill, state] : before.stateByFill) {
+    if (state != "working") continue;
+    resumed.insert(fill);
+    auto fields = before.orderByFill[fill].substr(std::string("neworder@").size());
+    auto code = fields.substr(0, fields.find('|'));
+    double price = std::stod(fields.substr(code.size() + 1));
+    bool buy = fields.find("|B|L|") != std::string::npos;
+    // One copy at a time: a buy and a sell of one contract give up on
+    // opposite sides.
+    m_sandbox.admin("price " + code + " " + std::to_string(buy ? price * 1.05 : price * 0.95));
+    eventually([&] {
+      const auto& now = ledgerOf(second->lines()).stateByFill;
+      auto it = now.find(fill);
+      return it != now.end() && (it->second == "replaced" || it->second == "done");
+    });
+  }
+  // Prices run away from every working copy: resumed watches cancel and replace.
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto now = ledgerOf(second->lines());
+        for (const auto& [fill, state] : now.stateByFill) {
+          if (state == "planned" || state == "sent") return false;
+        }
+        return true;
+      },
+      30s))
+      << [&] {
+           std::string stuck;
+           for (const auto& [fill, state] : ledgerOf(second->lines()).stateByFill) stuck += fill + "=" + state + " ";
+           return stuck + second->lineWith("代理");
+         }();
+  startCopying(*second, "限价", "2");
+  m_sandbox.admin("sim on");
+  ASSERT_TRUE(eventually([&] { return second->count(R"("state":"working")") >= 3; }, 30s));
+  m_sandbox.admin("sim off");
+  m_sandbox.admin("pause-quotes");
+  second->send("copies");
+  settle(*second);
+
+  auto after = ledgerOf(second->lines());
+  Ledger all = before;
+  for (const auto& [fill, state] : after.stateByFill) all.stateByFill[fill] = state;
+  for (const auto& [fill, cids] : after.cidsByFill) all.cidsByFill[fill].insert(cids.begin(), cids.end());
+  std::multiset<std::string> copyCids;
+  std::map<std::string, std::string> typeByCid;
+  auto copies = orders("operator", "proxytrade");
+  for (const auto& o : copies) {
+    copyCids.insert(o.cid);
+    typeByCid[o.cid] = o.type;
+  }
+  std::set<std::string> known;
+  std::size_t twice = 0, limitsPerFillAboveOne = 0, plannedLeft = 0;
+  for (const auto& [fill, cids] : all.cidsByFill) {
+    std::size_t limits = 0;
+    for (const auto& cid : cids) {
+      known.insert(cid);
+      twice += copyCids.count(cid) > 1 ? 1 : 0;
+      limits += typeByCid.contains(cid) && typeByCid[cid] == "L" ? 1 : 0;
+    }
+    limitsPerFillAboveOne += limits > 1 ? 1 : 0;
+  }
+  for (const auto& [fill, state] : all.stateByFill) plannedLeft += state == "planned" ? 1 : 0;
+  std::size_t watchesEnded = 0;
+  for (const auto& fill : resumed) {
+    const auto& state = all.stateByFill[fill];
+    watchesEnded += state == "replaced" || state == "done" ? 1 : 0;
+  }
+  std::size_t unrecorded = 0;
+  for (const auto& o : copies) unrecorded += known.contains(o.cid) ? 0 : 1;
+  std::cout << "[copy-faults] kill: rows=" << all.stateByFill.size() << " plannedAtKill=" << plannedAtKill
+            << " workingAtKill=" << workingAtKill << " sandboxCopies=" << copies.size() << " twice=" << twice
+            << " unrecorded=" << unrecorded << " plannedLeft=" << plannedLeft << " resumed=" << resumed.size()
+            << " watchesEnded=" << watchesEnded << "\n";
+  EXPECT_GE(plannedAtKill, 1u);
+  EXPECT_EQ(twice, 0u);
+  EXPECT_EQ(limitsPerFillAboveOne, 0u);
+  EXPECT_EQ(unrecorded, 0u);
+  EXPECT_EQ(plannedLeft, 0u);
+  EXPECT_EQ(watchesEnded, resumed.size());
+}
