@@ -37,6 +37,7 @@ CopyDriftPanel::CopyDriftPanel(replenish::CopyLedger* ledger, replenish::CopyEng
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->verticalHeader()->setVisible(false);
   m_list->horizontalHeader()->setStretchLastSection(true);
+  m_list->verticalHeader()->setDefaultSectionSize(20);
   layout->addWidget(m_list);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

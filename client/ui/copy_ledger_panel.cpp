@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "client/controls/theme.h"
 #include "client/replenish/copy_ledger.h"
@@ -12,8 +13,10 @@ namespace velmora::ui {
 
 namespace {
 
-const QStringList kHeaders{"客户", "客户委托号", "成交数量", "策略", "合约",     "方向",
-                           "类型", "价格",       "数量",     "状态", "复制委托", "说明"};
+const QStringList kHeaders{"客户", "客户委托号", "成交数量", "状态", "合约",     "方向",
+                           "类型", "价格",       "数量",     "策略", "复制委托", "说明"};
+constexpr int kStateColumn = 3;
+constexpr int kWidths[] = {60, 80, 60, 64, 60, 40, 40, 80, 40, 40, 100, 200};
 
 QString q(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -40,6 +43,8 @@ CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, QWidget* parent)
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->verticalHeader()->setVisible(false);
   m_list->horizontalHeader()->setStretchLastSection(true);
+  m_list->verticalHeader()->setDefaultSectionSize(20);
+  for (int c = 0; c < static_cast<int>(std::size(kWidths)); ++c) m_list->setColumnWidth(c, kWidths[c]);
   layout->addWidget(m_list);
   m_timer = new QTimer(this);
   connect(m_timer, &QTimer::timeout, this, &CopyLedgerPanel::refresh);
@@ -62,7 +67,7 @@ void CopyLedgerPanel::refresh() {
     const QStringList cells{q(r.customer),
                             q(r.customerOid),
                             q(r.fnum),
-                            QString::number(r.strategy),
+                            q(r.state),
                             q(r.code),
                             r.side == "B"   ? "买"
                             : r.side == "S" ? "卖"
@@ -72,7 +77,7 @@ void CopyLedgerPanel::refresh() {
                                                  : "",
                             q(r.price),
                             q(r.quantity),
-                            q(r.state),
+                            QString::number(r.strategy),
                             q(r.oid.empty() ? r.cid : r.oid),
                             q(r.note)};
     for (int c = 0; c < cells.size(); ++c) {
@@ -82,7 +87,7 @@ void CopyLedgerPanel::refresh() {
         m_list->setItem(at, c, item);
       }
       item->setText(cells[c]);
-      item->setForeground(c == 9 ? copyStateColor(cells[c]) : theme::kText);
+      item->setForeground(c == kStateColumn ? copyStateColor(cells[c]) : theme::kText);
     }
   }
 }

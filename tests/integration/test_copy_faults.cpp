@@ -185,6 +185,13 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   m_sandbox.admin("sim off");
   m_sandbox.admin("pause-quotes");  // resting customer orders fill no more
   settle(*client);
+  // The last reports may trail under load.
+  eventually([&] {
+    for (const auto& [fill, state] : ledgerOf(client->lines()).stateByFill) {
+      if (state != "done") return false;
+    }
+    return true;
+  });
 
   auto fills = customerFills();
   auto copies = orders("operator", "proxytrade");
