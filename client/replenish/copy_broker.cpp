@@ -48,4 +48,9 @@ int StoreCopyBroker::cancelOrder(const std::string& orderNumber) {
   return gateway::sendCancelOrder(m_lookup, orderNumber);
 }
 
+void StoreCopyBroker::requestOrderStates() {
+  // The desk's "全部" query: its pages put every order's state in the store.
+  m_hub.post(platform::Msg::AllOrdersQuery);
+}
+
 }  // namespace velmora::replenish

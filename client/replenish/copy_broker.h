@@ -27,6 +27,9 @@ class ICopyBroker {
   virtual int placeOrder(const gateway::NewOrderRequest& request) = 0;
   // The cancel request on the proxy trade route: 0 sent.
   virtual int cancelOrder(const std::string& orderNumber) = 0;
+  // Asks for the day's orders again, so that the order-state lookups know
+  // orders of an earlier run by number. Does not wait.
+  virtual void requestOrderStates() {}
 };
 
 // The broker of the running client: the contract store, the hub's 11119 and
@@ -47,6 +50,7 @@ class StoreCopyBroker final : public ICopyBroker {
   std::optional<market::OrderStateEntry> stateById(const std::string& orderNumber) const override;
   int placeOrder(const gateway::NewOrderRequest& request) override;
   int cancelOrder(const std::string& orderNumber) override;
+  void requestOrderStates() override;
 
  private:
   const market::ContractStore& m_store;

@@ -15,6 +15,7 @@ using store::CopyRecord;
 namespace {
 
 constexpr int kCancelPolls = 6;
+constexpr auto kStateRequestPause = std::chrono::seconds(5);
 constexpr const char* kNotSent = "未发送";
 constexpr const char* kNoReport = "已发出但未收到委托回报，请核对持仓偏差";
 
@@ -44,6 +45,11 @@ class JobRun {
   // A resumed watch may start before the contracts are loaded: it waits for
   // its contract instead of ending.
   void watchLimit(CopyRecord r, bool resumed = false);
+  // A resumed job that cannot find its order's state asks for the day's
+  // orders, at most every kStateRequestPause.
+  void askForStates();
+  std::chrono::steady_clock::time_point m_lastStateRequest{};
+  bool m_resumed = false;
   // Waits for the market copy's reports: done when filled.
   void confirmMarket(CopyRecord r);
   void replaceAtMarket(CopyRecord r);
@@ -138,7 +144,15 @@ void JobRun::confirmMarket(CopyRecord r) {
   }
 }
 
+void JobRun::askForStates() {
+  auto now = std::chrono::steady_clock::now();
+  if (!m_resumed || now - m_lastStateRequest < kStateRequestPause) return;
+  m_lastStateRequest = now;
+  m_broker.requestOrderStates();
+}
+
 void JobRun::watchLimit(CopyRecord r, bool resumed) {
+  m_resumed = resumed;
   // No report at all (the connection dropped under the request, or a
   // restart lost it): marked for the operator instead of watched forever.
   auto deadline = std::chrono::steady_clock::now() + m_timings.confirm;
@@ -170,11 +184,14 @@ void JobRun::watchLimit(CopyRecord r, bool resumed) {
     } else if (r.oid.empty() && std::chrono::steady_clock::now() >= deadline) {
       change(r, "failed", kNoReport);
       return;
-    } else if (resumed && !r.oid.empty() && last && thresholdCrossed(*last, threshold, tick, r.side)) {
+    } else if (resumed && !r.oid.empty()) {
+      askForStates();
       // After a restart no report may come until the order changes; its
       // number is enough to cancel it.
-      replaceAtMarket(std::move(r));
-      return;
+      if (last && thresholdCrossed(*last, threshold, tick, r.side)) {
+        replaceAtMarket(std::move(r));
+        return;
+      }
     }
     if (m_stop.waitFor(m_timings.watch)) return;
   }
@@ -187,7 +204,10 @@ void JobRun::replaceAtMarket(CopyRecord r) {
     for (int poll = 0; poll < kCancelPolls; ++poll) {
       if (m_stop.waitFor(m_timings.watch)) return;
       auto state = m_broker.stateById(r.oid);
-      if (!state) continue;
+      if (!state) {
+        askForStates();
+        continue;
+      }
       seen = state;
       // Filled before the cancel arrived: the copy is complete.
       if (state->stateLabel == "已成交") {

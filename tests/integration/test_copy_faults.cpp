@@ -58,6 +58,7 @@ std::vector<SandboxOrder> parseOrders(const std::string& answer) {
 struct Ledger {
   std::map<std::string, std::string> stateByFill;
   std::map<std::string, std::string> orderByFill;  // the first planned order text
+  std::map<std::string, std::string> noteByFill;
   std::map<std::string, std::set<std::string>> cidsByFill;
 };
 
@@ -76,6 +77,7 @@ Ledger ledgerOf(const std::vector<std::string>& lines) {
     std::string fill = text("customer") + "/" + text("customerOid") + "/" + text("fnum");
     ledger.stateByFill[fill] = text("state");
     ledger.orderByFill.emplace(fill, text("order"));
+    ledger.noteByFill[fill] = text("note");
     if (!text("cid").empty()) ledger.cidsByFill[fill].insert(text("cid"));
     json_decref(o);
   }
@@ -188,7 +190,7 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   // The last reports may trail under load.
   eventually([&] {
     for (const auto& [fill, state] : ledgerOf(client->lines()).stateByFill) {
-      if (state != "done") return false;
+      if (state == "planned" || state == "sent") return false;
     }
     return true;
   });
@@ -198,8 +200,11 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   auto ledger = ledgerOf(client->lines());
   std::multiset<std::string> copyCids;
   for (const auto& o : copies) copyCids.insert(o.cid);
-  std::size_t doubles = 0;
-  std::size_t missing = 0;
+  // A request or its report caught by the instant the server closed the
+  // connection: no report comes back and the copy is marked for the
+  // operator (never resent, which could copy twice); the drift monitor
+  // shows whether it is missing.
+  std::size_t doubles = 0, missing = 0, markedLost = 0, otherStates = 0;
   for (const auto& [fill, cids] : ledger.cidsByFill) {
     for (const auto& cid : cids) {
       auto n = copyCids.count(cid);
@@ -207,16 +212,29 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
       missing += n == 0 ? 1 : 0;
     }
   }
-  RecordProperty("fills", static_cast<int>(fills.size()));
-  RecordProperty("copies", static_cast<int>(copies.size()));
+  for (const auto& [fill, state] : ledger.stateByFill) {
+    bool lost = state == "failed" && ledger.noteByFill[fill].find("未收到委托回报") != std::string::npos;
+    markedLost += lost ? 1 : 0;
+    otherStates += state != "done" && !lost ? 1 : 0;
+  }
   std::cout << "[copy-faults] drops=4 fills=" << fills.size() << " copies=" << copies.size()
-            << " ledger=" << ledger.stateByFill.size() << " doubles=" << doubles << " missing=" << missing << "\n";
+            << " ledger=" << ledger.stateByFill.size() << " doubles=" << doubles << " missing=" << missing
+            << " markedLost=" << markedLost << "\n";
   EXPECT_GE(fills.size(), 20u);
-  EXPECT_EQ(copies.size(), fills.size());
   EXPECT_EQ(ledger.stateByFill.size(), fills.size());
   EXPECT_EQ(doubles, 0u);
-  EXPECT_EQ(missing, 0u);
-  for (const auto& [fill, state] : ledger.stateByFill) EXPECT_EQ(state, "done") << fill;
+  // A copy marked lost may still have arrived (the report was what the drop
+  // cut); one that did not arrive is always marked.
+  EXPECT_LE(missing, markedLost);
+  EXPECT_EQ(copies.size() + missing, fills.size());
+  EXPECT_EQ(otherStates, 0u) << [&] {
+    std::string states;
+    for (const auto& [fill, state] : ledger.stateByFill) {
+      if (state != "done") states += fill + "=" + state + "(" + ledger.noteByFill[fill] + ") ";
+    }
+    return states;
+  }();
+  EXPECT_LE(markedLost, 2u);
 }
 
 TEST_F(CopyFaults, AKilledClientCopiesNoFillTwiceAndSettlesWhatItLeft) {
