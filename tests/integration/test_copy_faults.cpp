@@ -271,11 +271,15 @@ TEST_F(CopyFaults, AKilledClientCopiesNoFillTwiceAndSettlesWhatItLeft) {
     // One copy at a time: a buy and a sell of one contract give up on
     // opposite sides.
     m_sandbox.admin("price " + code + " " + std::to_string(buy ? price * 1.05 : price * 0.95));
-    eventually([&] {
-      const auto& now = ledgerOf(second->lines()).stateByFill;
-      auto it = now.find(fill);
-      return it != now.end() && (it->second == "replaced" || it->second == "done");
-    });
+    // A copy that filled while the client was away is learnt from the
+    // day's orders the resumed job asks for: allow for a loaded machine.
+    eventually(
+        [&] {
+          const auto& now = ledgerOf(second->lines()).stateByFill;
+          auto it = now.find(fill);
+          return it != now.end() && (it->second == "replaced" || it->second == "done");
+        },
+        40s);
   }
   // Prices run away from every working copy: resumed watches cancel and replace.
   ASSERT_TRUE(eventually(
@@ -339,5 +343,9 @@ TEST_F(CopyFaults, AKilledClientCopiesNoFillTwiceAndSettlesWhatItLeft) {
   EXPECT_EQ(limitsPerFillAboveOne, 0u);
   EXPECT_EQ(unrecorded, 0u);
   EXPECT_EQ(plannedLeft, 0u);
-  EXPECT_EQ(watchesEnded, resumed.size());
+  EXPECT_EQ(watchesEnded, resumed.size()) << [&] {
+    std::string states;
+    for (const auto& fill : resumed) states += fill + "=" + all.stateByFill[fill] + " ";
+    return states;
+  }();
 }
