@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,4 +165,34 @@ TEST(OrderStates, DisplayNamesAndFinalStates) {
   EXPECT_EQ(velmora::gateway::orderTypeDisplayName("STP"), "条件止损价");
   EXPECT_EQ(velmora::gateway::orderTypeDisplayName("MOC"), "MOC");
   EXPECT_EQ(velmora::gateway::sideDisplayName("SELL"), "卖");
+}
+
+// Short decimals and values below 2^53 take quicker paths; they must give
+// exactly what the full conversions give, ties and signs included.
+TEST(TextOps, QuickNumberPathsMatchTheFullConversions) {
+  auto fullRead = [](std::string_view text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  auto fullFormat = [](double value) {
+    char buffer[512];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
+    return std::string(buffer, end);
+  };
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = std::to_string(random() % 100000000) + "." + std::to_string(random() % 1000000);
+    text.resize(1 + random() % text.size());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(wire::readNumber(text)), std::bit_cast<std::uint64_t>(fullRead(text)))
+        << text;
+    double value = std::ldexp(static_cast<double>(random() % (1ull << 53)), static_cast<int>(random() % 80) - 70);
+    if (i % 2 == 1) value = -value;
+    EXPECT_EQ(wire::formatFixed(value), fullFormat(value)) << value;
+  }
+  for (double tie : {1.0 / 128, 3.0 / 128, -5.0 / 128, 0.0, -0.0, 1e-300, -1e-300, 9007199254740991.0, 1e16}) {
+    EXPECT_EQ(wire::formatFixed(tie), fullFormat(tie));
+  }
+  EXPECT_EQ(wire::readNumber("0.0000000000000000001"), 1e-19);
+  EXPECT_EQ(wire::readNumber("1234567890123456789"), 1234567890123456789.0);
 }

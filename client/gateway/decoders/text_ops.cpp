@@ -1,5 +1,6 @@
 #include "client/gateway/decoders/text_ops.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -144,6 +145,42 @@ std::int32_t readInt32(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// Plain decimals ("45.12", "-0.5", "130") with at most 15 digits: the digits
+// as an integer and one division by an exact power of ten round the same as
+// from_chars does. Anything else (exponents, long mantissas, "inf") takes
+// the full path.
+bool readPlainDecimal(std::string_view text, double& value) {
+  constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  bool sawDigit = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (count == 15) return false;
+      digits = digits * 10 + static_cast<unsigned>(c - '0');
+      sawDigit = true;
+      if (digits != 0 || point) ++count;  // leading zeros of the integer part take no room
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) return false;
+  if (!sawDigit) return false;
+  value = static_cast<double>(digits) / kPowers[fraction];
+  return true;
+}
+
+}  // namespace
+
 double readNumber(std::string_view text) {
   text = skipSpace(text);
   bool negative = false;
@@ -153,6 +190,7 @@ double readNumber(std::string_view text) {
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) return 0.0;
   }
   double value = 0.0;
+  if (readPlainDecimal(text, value)) return negative ? -value : value;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
     // Overflow reads as infinity and underflow as zero, as the C library does.
@@ -166,11 +204,65 @@ double readNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string formatFixed(double value) {
+namespace {
+
+// "%f" of doubles below 2^53 in magnitude, exactly: the value is m * 2^e, so
+// value * 10^6 is an integer quotient and a remainder of a power of two,
+// rounded half to even as the full conversion does. Returns the length
+// written, or 0 when the value is out of that range.
+std::size_t writeSmallFixed(double value, char* out) {
+  if (!(std::fabs(value) < 9007199254740992.0)) return 0;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t mantissa = biased == 0 ? fractionBits : fractionBits | (std::uint64_t{1} << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
+  __extension__ using Wide = unsigned __int128;
+  const Wide scaled = static_cast<Wide>(mantissa) * 1000000u;  // below 2^73
+  Wide micros = 0;
+  if (exponent >= 0) {
+    micros = scaled << exponent;
+  } else if (-exponent < 128) {
+    const int shift = -exponent;
+    micros = scaled >> shift;
+    const Wide rest = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (micros & 1) != 0)) ++micros;
+  }
+  char* p = out;
+  if (negative) *p++ = '-';
+  const auto whole = static_cast<std::uint64_t>(micros / 1000000u);
+  auto part = static_cast<std::uint32_t>(micros % 1000000u);
+  p = std::to_chars(p, p + 20, whole).ptr;
+  *p++ = '.';
+  for (int i = 5; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + part % 10);
+    part /= 10;
+  }
+  return static_cast<std::size_t>(p + 6 - out);
+}
+
+}  // namespace
+
+void assignFixed(std::string& target, double value) {
   char buffer[512];  // the largest double has 309 integer digits
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-  if (error != std::errc()) return "0.000000";
-  return std::string(buffer, end);
+  std::size_t length = writeSmallFixed(value, buffer);
+  if (length == 0) {
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (error != std::errc()) {
+      target = "0.000000";
+      return;
+    }
+    length = static_cast<std::size_t>(end - buffer);
+  }
+  target.assign(buffer, length);
+}
+
+std::string formatFixed(double value) {
+  std::string text;
+  assignFixed(text, value);
+  return text;
 }
 
 std::string_view gbkHead(std::string_view utf8, std::size_t bytes) {

@@ -53,6 +53,8 @@ double readNumber(std::string_view text);
 
 // "%f" of the value (six decimals, "." as the point) whatever the locale.
 std::string formatFixed(double value);
+// The same text written into an existing string, reusing its room.
+void assignFixed(std::string& target, double value);
 
 // The wire counts in GBK bytes: ASCII characters take one, every other
 // character two. These cut a UTF-8 text to at most `bytes` GBK bytes from the
