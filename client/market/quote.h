@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "client/market/depth_levels.h"
+#include "client/market/tick_list.h"
+
 namespace velmora::market {
 
 // Bits of Quote::changeFlags.
@@ -36,7 +39,7 @@ struct Quote {
   std::int32_t changeFlags = 0;
   // Five-level depth in the HTTP order: a1 price, a1 volume ... a5 volume,
   // then b1 price, b1 volume ... b5 volume. Empty from the gateway.
-  std::array<std::string, 20> levels;
+  DepthLevels levels;
 
   bool operator==(const Quote&) const = default;
 };
@@ -46,7 +49,7 @@ struct QuoteMessage {
   std::int32_t stale = 0;         // 1: not live (suspended stock, or the gateway feed is down)
   std::int32_t connectionId = 0;  // the sending connection; 0 from HTTP
   Quote latest;
-  std::vector<Quote> ticks;  // gateway quotes since the previous message, oldest first
+  TickList ticks;  // gateway quotes since the previous message, oldest first
 
   bool operator==(const QuoteMessage&) const = default;
 };

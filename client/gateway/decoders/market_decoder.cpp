@@ -1,6 +1,8 @@
 #include "client/gateway/decoders/market_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "client/gateway/decoders/reply_fields.h"
@@ -29,38 +31,126 @@ constexpr std::array<std::pair<std::string_view, Key>, 12> kKeys{{
     {"stopTime=", Key::Stop},
 }};
 
-void keepIf(std::string& target, std::string&& value, bool keep) {
+void keepIf(std::string& target, std::string_view value, bool keep) {
   if (keep) {
-    target = std::move(value);
+    target.assign(value);
   } else {
     target.clear();
   }
 }
 
-void applyVolume(Quote& q, std::string&& value) {
+void applyVolume(Quote& q, std::string_view value) {
   const std::int64_t old = wire::readInteger(q.volume);
   const std::int64_t now = wire::readInteger(value);
-  if (now < 0) {
-    q.currentHand = "0";
-  } else if (now != 0 && old != 0 && old < now) {
-    q.currentHand = std::to_string(now - old);
+  if (now >= 0 && now != 0 && old != 0 && old < now) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, now - old).ptr;
+    q.currentHand.assign(digits, end);
+    q.changeFlags |= market::kVolumeMoved;  // the hand is positive
   } else {
-    q.currentHand = "0";
+    q.currentHand.assign("0");
   }
-  keepIf(q.volume, std::move(value), !value.empty() && now >= 0);
-  if (wire::readInteger(q.currentHand) != 0) q.changeFlags |= market::kVolumeMoved;
+  keepIf(q.volume, value, !value.empty() && now >= 0);
 }
 
-void applyLast(Quote& q, std::string&& value) {
+void applyLast(Quote& q, std::string_view value) {
   if (value != q.last) q.changeFlags |= market::kLastChanged;
   if (value.empty()) {
     q.last.clear();
     return;
   }
-  q.last = std::move(value);
+  q.last.assign(value);
   const double last = wire::readNumber(q.last);
   if (wire::readNumber(q.high) < last) q.high = q.last;
   if (wire::readNumber(q.low) > last) q.low = q.last;
+}
+
+// The key of a plain "key=value" item: the item starts with the key and
+// holds no other "=". No key ends another key, so then no other key can be
+// inside the item and the value is simply the rest. Null otherwise.
+const std::pair<std::string_view, Key>* plainKey(std::string_view item) {
+  const std::size_t equals = item.find('=');
+  if (equals == std::string_view::npos || item.find('=', equals + 1) != std::string_view::npos) return nullptr;
+  const std::string_view head = item.substr(0, equals + 1);
+  for (const auto& key : kKeys) {
+    if (key.first == head) return &key;
+  }
+  return nullptr;
+}
+
+// Applies the key rule of the item. True when last or previous close may
+// have changed, so change and change percent need working out again.
+bool applyKeyRule(Quote& q, std::string_view item) {
+  std::string removed;
+  std::string_view value;
+  Key which{};
+  if (const auto* plain = plainKey(item)) {
+    which = plain->second;
+    value = item.substr(plain->first.size());
+  } else {
+    const auto found =
+        std::find_if(kKeys.begin(), kKeys.end(), [&](const auto& key) { return wire::contains(item, key.first); });
+    if (found == kKeys.end()) return false;
+    which = found->second;
+    removed = wire::removeAll(item, found->first);
+    value = removed;
+  }
+  switch (which) {
+    case Key::Last:
+      applyLast(q, value);
+      return true;
+    case Key::BidVolume:
+      keepIf(q.bidVolume, value, wire::readInteger(value) >= 0);
+      break;
+    case Key::BidPrice:
+      keepIf(q.bidPrice, value, wire::readNumber(value) > 0);
+      break;
+    case Key::AskVolume:
+      keepIf(q.askVolume, value, wire::readInteger(value) >= 0);
+      break;
+    case Key::AskPrice:
+      keepIf(q.askPrice, value, wire::readNumber(value) > 0);
+      break;
+    case Key::Volume:
+      applyVolume(q, value);
+      break;
+    case Key::High:
+      keepIf(q.high, value, wire::readNumber(value) > 0);
+      break;
+    case Key::Low:
+      keepIf(q.low, value, wire::readNumber(value) > 0);
+      break;
+    case Key::Open:
+      keepIf(q.open, value, !value.empty() && wire::readNumber(value) >= 0);
+      break;
+    case Key::PrevClose:
+      keepIf(q.prevClose, value, !value.empty() && wire::readNumber(value) >= 0);
+      return true;
+    case Key::Start:
+      q.startTime.assign(value);
+      break;
+    case Key::Stop:
+      q.stopTime.assign(value);
+      break;
+  }
+  return false;
+}
+
+// Change and change percent from last and previous close, each formatted once.
+void updateChange(Quote& q) {
+  if (q.last.empty() || q.prevClose.empty()) {
+    q.change.clear();
+    q.changePercent.clear();
+    return;
+  }
+  const double prevClose = wire::readNumber(q.prevClose);
+  wire::assignFixed(q.change, wire::readNumber(q.last) - prevClose);
+  if (prevClose == 0) {
+    q.changePercent.clear();
+  } else {
+    // From the change as formatted, as the text a reader sees.
+    wire::assignFixed(q.changePercent, wire::readNumber(q.change) * 100 / prevClose);
+  }
 }
 
 // The first '[' ... ']' pair at or behind pos; false when there is none.
@@ -76,78 +166,27 @@ bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& 
 }  // namespace
 
 void applyPushItem(Quote& q, std::string_view item) {
-  for (const auto& [key, which] : kKeys) {
-    if (!wire::contains(item, key)) continue;
-    std::string value = wire::removeAll(item, key);
-    switch (which) {
-      case Key::Last:
-        applyLast(q, std::move(value));
-        break;
-      case Key::BidVolume:
-        keepIf(q.bidVolume, std::move(value), wire::readInteger(value) >= 0);
-        break;
-      case Key::BidPrice:
-        keepIf(q.bidPrice, std::move(value), wire::readNumber(value) > 0);
-        break;
-      case Key::AskVolume:
-        keepIf(q.askVolume, std::move(value), wire::readInteger(value) >= 0);
-        break;
-      case Key::AskPrice:
-        keepIf(q.askPrice, std::move(value), wire::readNumber(value) > 0);
-        break;
-      case Key::Volume:
-        applyVolume(q, std::move(value));
-        break;
-      case Key::High:
-        keepIf(q.high, std::move(value), wire::readNumber(value) > 0);
-        break;
-      case Key::Low:
-        keepIf(q.low, std::move(value), wire::readNumber(value) > 0);
-        break;
-      case Key::Open:
-        keepIf(q.open, std::move(value), !value.empty() && wire::readNumber(value) >= 0);
-        break;
-      case Key::PrevClose:
-        keepIf(q.prevClose, std::move(value), !value.empty() && wire::readNumber(value) >= 0);
-        break;
-      case Key::Start:
-        q.startTime = std::move(value);
-        break;
-      case Key::Stop:
-        q.stopTime = std::move(value);
-        break;
-    }
-    break;
-  }
-  if (!q.last.empty() && !q.prevClose.empty()) {
-    const double prevClose = wire::readNumber(q.prevClose);
-    q.change = wire::formatFixed(wire::readNumber(q.last) - prevClose);
-    if (prevClose == 0) {
-      q.changePercent.clear();
-    } else {
-      q.changePercent = wire::formatFixed(wire::readNumber(q.change) * 100 / prevClose);
-    }
-  } else {
-    q.change.clear();
-    q.changePercent.clear();
-  }
+  applyKeyRule(q, item);
+  updateChange(q);
+}
+
+std::uint32_t MarketDecoder::find(std::string_view code) const {
+  return m_index.find(code, market::codeHash(code),
+                      [this](std::uint32_t row) -> std::string_view { return m_contracts[row].entry.code; });
 }
 
 const market::Quote* MarketDecoder::quote(std::string_view code) const {
-  auto it = m_index.find(code);
-  return it == m_index.end() ? nullptr : &m_contracts[it->second].quote;
+  const std::uint32_t row = find(code);
+  return row == market::CodeIndex::kNone ? nullptr : &m_contracts[row].quote;
 }
 
 // Built in place in the step list: a quote message is large, and moving it
 // costs as much as copying its forty texts.
-market::QuoteMessage& MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed) const {
+void MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed, bool withTicks) const {
   auto& delivery = std::get<Delivery>(steps.emplace_back(std::in_place_type<Delivery>));
   delivery.message = Msg::Quote;
-  auto& message = delivery.payload.emplace<market::QuoteMessage>();
-  message.stale = m_stale ? 1 : 0;
-  message.connectionId = m_connectionId;
-  message.latest = listed.quote;
-  return message;
+  delivery.payload.emplace<market::QuoteMessage>(m_stale ? 1 : 0, m_connectionId, listed.quote,
+                                                 withTicks ? listed.ticks : market::TickList{});
 }
 
 DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
@@ -160,7 +199,9 @@ DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
     Listed& listed = m_contracts[index];
     listed.queued = false;
     if (listed.quote.pending != 0) {
-      appendQuoteMessage(steps, listed).ticks = std::move(listed.ticks);
+      // The message gets its own exact copy of the ticks; the contract
+      // keeps the room for the next cycle.
+      appendQuoteMessage(steps, listed, true);
       listed.quote.pending = 0;
     }
     listed.ticks.clear();
@@ -176,7 +217,7 @@ DecoderSteps MarketDecoder::connectionDown() {
   steps.reserve(m_contracts.size());
   for (Listed& listed : m_contracts) {
     listed.ticks.clear();
-    appendQuoteMessage(steps, listed);
+    appendQuoteMessage(steps, listed, false);
   }
   return steps;
 }
@@ -207,20 +248,22 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   std::string_view code;
   std::string_view item;
   if (!nextBracketItem(piece, pos, code) || !nextBracketItem(piece, pos, item)) return;
-  auto it = m_index.find(code);
-  if (it == m_index.end()) return;
-  Listed& listed = m_contracts[it->second];
+  const std::uint32_t row = find(code);
+  if (row == market::CodeIndex::kNone) return;
+  Listed& listed = m_contracts[row];
   Quote& q = listed.quote;
   q.stamp.assign(stamp);
   q.code = listed.entry.code;
   q.name = listed.entry.name;
   q.pending = 1;
   q.changeFlags = 0;
-  applyPushItem(q, item);
+  // Change and change percent follow last and previous close only; the
+  // quote always holds them worked out, so other items leave them be.
+  if (applyKeyRule(q, item)) updateChange(q);
   if (q.changeFlags != 0) listed.ticks.push_back(q);
   if (!listed.queued) {
     listed.queued = true;
-    m_changed.push_back(it->second);
+    m_changed.push_back(row);
   }
 }
 
@@ -242,12 +285,15 @@ void MarketDecoder::contractList(std::string_view text, DecoderSteps& steps) {
     if (pieces.size() < 3) continue;
     market::ContractListEntry entry{std::string(pieces[0]), std::string(pieces[1]), wire::readInt32(pieces[2]),
                                     pieces.size() > 3 ? std::string(pieces[3]) : std::string("NULL")};
-    auto it = m_index.find(entry.code);
-    if (it != m_index.end()) {
-      m_contracts[it->second].entry = std::move(entry);
+    const std::uint32_t row = find(entry.code);
+    if (row != market::CodeIndex::kNone) {
+      m_contracts[row].entry = std::move(entry);
     } else {
-      m_index.emplace(entry.code, m_contracts.size());
+      const auto added = static_cast<std::uint32_t>(m_contracts.size());
       m_contracts.push_back(Listed{std::move(entry), {}, {}, false});
+      const std::string_view listedCode = m_contracts.back().entry.code;
+      m_index.insert(listedCode, market::codeHash(listedCode), added,
+                     [this](std::uint32_t r) -> std::string_view { return m_contracts[r].entry.code; });
     }
   }
   if (m_contracts.empty()) return;

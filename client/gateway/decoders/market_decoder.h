@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "client/gateway/decoders/decoder_steps.h"
+#include "client/market/code_index.h"
 #include "client/market/contract_list.h"
 #include "client/market/market_info.h"
 #include "client/market/quote.h"
@@ -50,25 +50,21 @@ class MarketDecoder {
   struct Listed {
     market::ContractListEntry entry;
     market::Quote quote;
-    std::vector<market::Quote> ticks;
-    bool queued = false;  // in m_changed for this cycle
-  };
-
-  struct CodeHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    market::TickList ticks;  // this cycle's; its room is kept from cycle to cycle
+    bool queued = false;     // in m_changed for this cycle
   };
 
   void decodeMessage(std::string_view stamp, std::string_view text, DecoderSteps& steps);
   void contractList(std::string_view text, DecoderSteps& steps);
   void push(std::string_view stamp, std::string_view piece);
-  market::QuoteMessage& appendQuoteMessage(DecoderSteps& steps, const Listed& listed) const;
+  std::uint32_t find(std::string_view code) const;
+  void appendQuoteMessage(DecoderSteps& steps, const Listed& listed, bool withTicks) const;
 
   std::int32_t m_connectionId;
   bool m_stale = false;
   market::MarketInfo m_header;
-  std::vector<Listed> m_contracts;  // in the order first listed
-  std::unordered_map<std::string, std::size_t, CodeHash, std::equal_to<>> m_index;
+  std::vector<Listed> m_contracts;     // in the order first listed
+  market::CodeIndex m_index;           // code -> position in m_contracts
   std::vector<std::size_t> m_changed;  // contracts pushed this cycle, in first-push order
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velmora::market {
+
+// A hash of a code text, quick for the short codes contracts have.
+std::uint64_t codeHash(std::string_view code);
+
+// Open-addressing table from a code to a row number. A slot keeps only the
+// code's hash and the row, so a table for ten thousand codes stays small and
+// one lookup touches one slot; the owner's rows hold the codes themselves,
+// and lookups take the function giving a row's code. Rows are never removed
+// one by one: clear and insert again after rows move.
+class CodeIndex {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  void clear() {
+    m_slots.clear();
+    m_used = 0;
+  }
+  void reserve(std::size_t codes);
+  std::size_t size() const { return m_used; }
+
+  template <class CodeOf>
+  std::uint32_t find(std::string_view code, std::uint64_t hash, const CodeOf& codeOf) const {
+    if (m_slots.empty()) return kNone;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.row == kNone) return kNone;
+      if (slot.hash == hash && codeOf(slot.row) == code) return slot.row;
+    }
+  }
+
+  // Adds the row for the code unless the code has one already (the first
+  // row keeps it); returns the row the code now has.
+  template <class CodeOf>
+  std::uint32_t insert(std::string_view code, std::uint64_t hash, std::uint32_t row, const CodeOf& codeOf) {
+    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = m_slots[i];
+      if (slot.row == kNone) {
+        slot = Slot{hash, row};
+        ++m_used;
+        return row;
+      }
+      if (slot.hash == hash && codeOf(slot.row) == code) return slot.row;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t row = kNone;
+  };
+
+  void rehash(std::size_t slots);
+  void grow() { rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
+
+  std::vector<Slot> m_slots;  // a power of two in size, at most half used
+  std::size_t m_used = 0;
+};
+
+}  // namespace velmora::market
