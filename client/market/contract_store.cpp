@@ -24,7 +24,7 @@ void ContractStore::StoredBoard::sortAndIndex() {
   rowByCode.reserve(contracts.size());
   rowByName.reserve(contracts.size());
   for (std::size_t row = 0; row < contracts.size(); ++row) {
-    rowByCode.emplace(contracts[row].code, row);
+    indexRow(row);
     rowByName.emplace(contracts[row].name, row);
   }
 }
@@ -52,8 +52,8 @@ const ContractStore::StoredBoard* ContractStore::findBoard(std::string_view name
 
 const ContractStore::StoredContract* ContractStore::findContractLocked(const std::string& code) const {
   for (const auto& b : m_boards) {
-    auto it = b.rowByCode.find(code);
-    if (it != b.rowByCode.end()) return &b.contracts[it->second];
+    const std::uint32_t row = b.rowOf(code);
+    if (row != CodeIndex::kNone) return &b.contracts[row];
   }
   return nullptr;
 }
@@ -85,12 +85,12 @@ void ContractStore::mergeIntoLocked(const Board& incoming) {
   for (const auto& [code, info] : incoming.map) target->map[code] = info;
   auto& contracts = target->contracts;
   for (const Contract& c : incoming.contracts) {
-    auto it = target->rowByCode.find(c.code);
-    if (it != target->rowByCode.end()) {
-      contracts[it->second] = c;
+    const std::uint32_t row = target->rowOf(c.code);
+    if (row != CodeIndex::kNone) {
+      contracts[row] = c;
     } else {
       contracts.emplace_back(c);
-      target->rowByCode.emplace(c.code, contracts.size() - 1);
+      target->indexRow(contracts.size() - 1);
     }
   }
   target->sortAndIndex();
@@ -152,7 +152,7 @@ std::optional<Board> ContractStore::copyBoard(const std::string& boardName) cons
 bool ContractStore::boardContains(const std::string& boardName, const std::string& code) const {
   std::lock_guard lock(m_boardLock);
   const StoredBoard* b = findBoard(boardName);
-  return b != nullptr && b->rowByCode.contains(code);
+  return b != nullptr && b->rowOf(code) != CodeIndex::kNone;
 }
 
 std::optional<Contract> ContractStore::findContract(const std::string& code) const {
@@ -195,12 +195,13 @@ QuoteUpdateResult ContractStore::updateQuote(const Quote& q) {
   std::lock_guard lock(m_boardLock);
   QuoteUpdateResult result;
   result.layout = m_layout;
+  const std::uint64_t hash = codeHash(q.code);  // once for every board
   auto replace = [&](std::size_t boardIndex) {
     StoredBoard& b = m_boards[boardIndex];
-    auto it = b.rowByCode.find(q.code);
-    if (it == b.rowByCode.end()) return false;
-    b.contracts[it->second].quote.assign(q);
-    BoardRow row{boardIndex, it->second};
+    const std::uint32_t found = b.rowOf(q.code, hash);
+    if (found == CodeIndex::kNone) return false;
+    b.contracts[found].quote.assign(q);
+    BoardRow row{boardIndex, found};
     if (result.count == 0 || result.rows[0] != row) result.rows[result.count++] = row;
     return true;
   };
@@ -215,9 +216,9 @@ std::optional<std::size_t> ContractStore::rowOf(const std::string& boardName, co
   std::lock_guard lock(m_boardLock);
   const StoredBoard* b = findBoard(boardName);
   if (b == nullptr) return std::nullopt;
-  auto it = b->rowByCode.find(code);
-  if (it == b->rowByCode.end()) return std::nullopt;
-  return it->second;
+  const std::uint32_t row = b->rowOf(code);
+  if (row == CodeIndex::kNone) return std::nullopt;
+  return row;
 }
 
 std::uint64_t ContractStore::layoutVersion() const {
@@ -262,8 +263,8 @@ void ContractStore::removeFromBoard(const std::string& boardName, const std::str
   StoredBoard* b = findBoard(boardName);
   if (b == nullptr) return;
   ++m_layout;
-  auto it = b->rowByCode.find(code);
-  if (it != b->rowByCode.end()) b->contracts.erase(b->contracts.begin() + static_cast<std::ptrdiff_t>(it->second));
+  const std::uint32_t row = b->rowOf(code);
+  if (row != CodeIndex::kNone) b->contracts.erase(b->contracts.begin() + static_cast<std::ptrdiff_t>(row));
   b->map.erase(code);
   b->sortAndIndex();
 }

@@ -7,10 +7,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "client/market/board.h"
+#include "client/market/code_index.h"
 #include "client/market/market_info.h"
 #include "client/market/order_state_cache.h"
 #include "client/market/packed_quote.h"
@@ -112,15 +114,17 @@ class ContractStore {
 
  private:
   // A contract as stored: its quote packed into one block.
+  // The code and the quote block come first: a quote update reads and
+  // writes only them.
   struct StoredContract {
     std::string code;
+    PackedQuote quote;
     std::string name;
     std::int32_t sortWeight = 0;
     std::string extra;
-    PackedQuote quote;
 
     explicit StoredContract(const Contract& c)
-        : code(c.code), name(c.name), sortWeight(c.sortWeight), extra(c.extra), quote(c.quote) {}
+        : code(c.code), quote(c.quote), name(c.name), sortWeight(c.sortWeight), extra(c.extra) {}
     StoredContract& operator=(const Contract& c);
     Contract unpack() const { return Contract{code, name, sortWeight, extra, quote.unpack()}; }
   };
@@ -130,9 +134,20 @@ class ContractStore {
     std::unordered_map<std::string, MarketInfo> map;
     std::vector<StoredContract> contracts;
     int rank = 0;
-    std::unordered_map<std::string, std::size_t> rowByCode;  // first row with the code
+    CodeIndex rowByCode;                                     // first row with the code
     std::unordered_map<std::string, std::size_t> rowByName;  // first row with the name
 
+    // The first row with the code, or CodeIndex::kNone.
+    std::uint32_t rowOf(std::string_view code, std::uint64_t hash) const {
+      return rowByCode.find(code, hash, [this](std::uint32_t row) -> std::string_view { return contracts[row].code; });
+    }
+    std::uint32_t rowOf(std::string_view code) const { return rowOf(code, codeHash(code)); }
+    // Indexes the row's code unless an earlier row has it.
+    void indexRow(std::size_t row) {
+      const std::string_view code = contracts[row].code;
+      rowByCode.insert(code, codeHash(code), static_cast<std::uint32_t>(row),
+                       [this](std::uint32_t r) -> std::string_view { return contracts[r].code; });
+    }
     void sortAndIndex();
     Board unpack() const;
   };
