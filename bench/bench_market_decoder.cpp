@@ -3,6 +3,7 @@
 // gateway sends them.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,7 +104,40 @@ void BM_MarketDecoderPushItems(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(quotes) / static_cast<double>(state.iterations()));
 }
 
+// Push items per second on the last line: the run's, or the median of the
+// repetitions.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      auto rate = run.counters.find("items_per_second");
+      if (rate == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Iteration && !m_fromMedian) m_itemsPerSecond = rate->second.value;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        m_itemsPerSecond = rate->second.value;
+        m_fromMedian = true;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("market_decoder items_per_s=%.0f\n", m_itemsPerSecond);
+  }
+
+ private:
+  double m_itemsPerSecond = 0;
+  bool m_fromMedian = false;
+};
+
 }  // namespace
 
 BENCHMARK(BM_MarketDecoderPushItems);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

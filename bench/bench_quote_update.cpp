@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -76,6 +77,42 @@ void BM_UpdateQuote(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The two sizes measured in turns within one run, a full sweep of the large
+// store against as many updates of the small one, so a busy machine slows
+// both alike: the ratio of this run is the counter ratio_10000_100.
+void BM_UpdateQuoteRatio(benchmark::State& state) {
+  constexpr int kSmall = 100;
+  constexpr int kLarge = 10000;
+  ContractStore small;
+  ContractStore large;
+  fill(small, kSmall);
+  fill(large, kLarge);
+  auto shuffled = [](int contracts) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < contracts; ++i) codes.push_back(codeOf(i));
+    std::shuffle(codes.begin(), codes.end(), std::mt19937(7));
+    return codes;
+  };
+  const std::vector<std::string> smallCodes = shuffled(kSmall);
+  const std::vector<std::string> largeCodes = shuffled(kLarge);
+  Quote incoming = sampleQuote(smallCodes[0], 0);
+  auto sweep = [&](ContractStore& store, const std::vector<std::string>& codes) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kLarge; ++i) {
+      incoming.code = codes[static_cast<std::size_t>(i) % codes.size()];
+      benchmark::DoNotOptimize(store.updateQuote(incoming));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double smallSeconds = 0;
+  double largeSeconds = 0;
+  for (auto _ : state) {
+    smallSeconds += sweep(small, smallCodes);
+    largeSeconds += sweep(large, largeCodes);
+  }
+  state.counters["ratio_10000_100"] = largeSeconds / smallSeconds;
+}
+
 // The store's other per-quote question: which row of a board shows the code.
 void BM_RowOf(benchmark::State& state) {
   const int contracts = static_cast<int>(state.range(0));
@@ -97,6 +134,7 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      if (run.run_name.function_name == "BM_UpdateQuoteRatio") keepRatio(run);
       if (run.run_type != Run::RT_Iteration) continue;
       std::string name = run.benchmark_name();
       auto slash = name.rfind('/');
@@ -114,15 +152,33 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
       }
       std::printf("\n");
     }
+    if (!m_ratios.empty()) {
+      std::printf("quote_update ratio_10000_100=%.2f",
+                  m_ratios.count("median") != 0 ? m_ratios["median"] : m_ratios[""]);
+      if (m_ratios.count("max") != 0) std::printf(" worst_run=%.2f", m_ratios["max"]);
+      std::printf("\n");
+    }
   }
 
  private:
+  // The interleaved ratio: one run's, or the median and worst of repetitions.
+  void keepRatio(const Run& run) {
+    auto counter = run.counters.find("ratio_10000_100");
+    if (counter == run.counters.end()) return;
+    std::string kind = run.run_type == Run::RT_Aggregate ? run.aggregate_name : "";
+    if (kind.empty() || kind == "median" || kind == "max") m_ratios[kind] = counter->second.value;
+  }
+
   std::map<std::string, std::map<int, double>> m_times;
+  std::map<std::string, double> m_ratios;
 };
 
 }  // namespace
 
 BENCHMARK(BM_UpdateQuote)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_UpdateQuoteRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 BENCHMARK(BM_RowOf)->Arg(100)->Arg(1000)->Arg(10000);
 
 int main(int argc, char** argv) {
