@@ -2,37 +2,64 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace velmora::market {
 
-ContractStore::StoredContract& ContractStore::StoredContract::operator=(const Contract& c) {
-  code = c.code;
-  name = c.name;
-  sortWeight = c.sortWeight;
-  extra = c.extra;
-  quote.assign(c.quote);
-  return *this;
+void ContractStore::StoredBoard::append(const Contract& c) {
+  rows.push_back(QuoteRow{c.code, PackedQuote(c.quote)});
+  details.push_back(ContractDetails{c.name, c.sortWeight, c.extra});
+}
+
+void ContractStore::StoredBoard::replace(std::size_t row, const Contract& c) {
+  rows[row].code = c.code;
+  rows[row].quote.assign(c.quote);
+  details[row] = ContractDetails{c.name, c.sortWeight, c.extra};
+}
+
+void ContractStore::StoredBoard::erase(std::size_t row) {
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
+  details.erase(details.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
+Contract ContractStore::StoredBoard::unpack(std::size_t row) const {
+  const ContractDetails& d = details[row];
+  return Contract{rows[row].code, d.name, d.sortWeight, d.extra, rows[row].quote.unpack()};
 }
 
 void ContractStore::StoredBoard::sortAndIndex() {
-  auto heavierFirst = [](const StoredContract& a, const StoredContract& b) { return a.sortWeight > b.sortWeight; };
-  if (!std::is_sorted(contracts.begin(), contracts.end(), heavierFirst)) {
-    std::stable_sort(contracts.begin(), contracts.end(), heavierFirst);
+  auto heavierFirst = [](const ContractDetails& a, const ContractDetails& b) { return a.sortWeight > b.sortWeight; };
+  if (!std::is_sorted(details.begin(), details.end(), heavierFirst)) {
+    // The stable order of the rows by weight, then both parts moved into it.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return heavierFirst(details[a], details[b]); });
+    std::vector<QuoteRow> sortedRows;
+    std::vector<ContractDetails> sortedDetails;
+    sortedRows.reserve(rows.size());
+    sortedDetails.reserve(details.size());
+    for (std::size_t i : order) {
+      sortedRows.push_back(std::move(rows[i]));
+      sortedDetails.push_back(std::move(details[i]));
+    }
+    rows = std::move(sortedRows);
+    details = std::move(sortedDetails);
   }
   rowByCode.clear();
   rowByName.clear();
-  rowByCode.reserve(contracts.size());
-  rowByName.reserve(contracts.size());
-  for (std::size_t row = 0; row < contracts.size(); ++row) {
+  rowByCode.reserve(rows.size());
+  rowByName.reserve(rows.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
     indexRow(row);
-    rowByName.emplace(contracts[row].name, row);
+    rowByName.emplace(details[row].name, row);
   }
 }
 
 Board ContractStore::StoredBoard::unpack() const {
   Board board{name, map, {}};
-  board.contracts.reserve(contracts.size());
-  for (const auto& c : contracts) board.contracts.push_back(c.unpack());
+  board.contracts.reserve(rows.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) board.contracts.push_back(unpack(row));
   return board;
 }
 
@@ -50,12 +77,12 @@ const ContractStore::StoredBoard* ContractStore::findBoard(std::string_view name
   return nullptr;
 }
 
-const ContractStore::StoredContract* ContractStore::findContractLocked(const std::string& code) const {
+ContractStore::FoundContract ContractStore::findContractLocked(const std::string& code) const {
   for (const auto& b : m_boards) {
     const std::uint32_t row = b.rowOf(code);
-    if (row != CodeIndex::kNone) return &b.contracts[row];
+    if (row != CodeIndex::kNone) return FoundContract{&b, row};
   }
-  return nullptr;
+  return {};
 }
 
 const MarketInfo* ContractStore::findMarketInfoLocked(const std::string& code) const {
@@ -69,9 +96,10 @@ const MarketInfo* ContractStore::findMarketInfoLocked(const std::string& code) c
 void ContractStore::mergeIntoLocked(const Board& incoming) {
   StoredBoard* target = findBoard(incoming.name);
   if (target == nullptr) {
-    StoredBoard added{incoming.name, incoming.map, {}, boardRank(incoming.name), {}, {}};
-    added.contracts.reserve(incoming.contracts.size());
-    for (const Contract& c : incoming.contracts) added.contracts.emplace_back(c);
+    StoredBoard added{incoming.name, incoming.map, {}, {}, boardRank(incoming.name), {}, {}};
+    added.rows.reserve(incoming.contracts.size());
+    added.details.reserve(incoming.contracts.size());
+    for (const Contract& c : incoming.contracts) added.append(c);
     added.sortAndIndex();
     m_boards.push_back(std::move(added));
     std::stable_sort(m_boards.begin(), m_boards.end(),
@@ -83,14 +111,13 @@ void ContractStore::mergeIntoLocked(const Board& incoming) {
     return;
   }
   for (const auto& [code, info] : incoming.map) target->map[code] = info;
-  auto& contracts = target->contracts;
   for (const Contract& c : incoming.contracts) {
     const std::uint32_t row = target->rowOf(c.code);
     if (row != CodeIndex::kNone) {
-      contracts[row] = c;
+      target->replace(row, c);
     } else {
-      contracts.emplace_back(c);
-      target->indexRow(contracts.size() - 1);
+      target->append(c);
+      target->indexRow(target->rows.size() - 1);
     }
   }
   target->sortAndIndex();
@@ -157,9 +184,9 @@ bool ContractStore::boardContains(const std::string& boardName, const std::strin
 
 std::optional<Contract> ContractStore::findContract(const std::string& code) const {
   std::lock_guard lock(m_boardLock);
-  const StoredContract* c = findContractLocked(code);
-  if (c == nullptr) return std::nullopt;
-  return c->unpack();
+  const FoundContract found = findContractLocked(code);
+  if (found.board == nullptr) return std::nullopt;
+  return found.board->unpack(found.row);
 }
 
 std::optional<MarketInfo> ContractStore::findMarketInfo(const std::string& code) const {
@@ -173,16 +200,16 @@ std::optional<std::string> ContractStore::codeForName(const std::string& name) c
   std::lock_guard lock(m_boardLock);
   for (const auto& b : m_boards) {
     auto it = b.rowByName.find(name);
-    if (it != b.rowByName.end()) return b.contracts[it->second].code;
+    if (it != b.rowByName.end()) return b.rows[it->second].code;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ContractStore::nameForCode(const std::string& code) const {
   std::lock_guard lock(m_boardLock);
-  const StoredContract* c = findContractLocked(code);
-  if (c == nullptr) return std::nullopt;
-  return c->name;
+  const FoundContract found = findContractLocked(code);
+  if (found.board == nullptr) return std::nullopt;
+  return found.board->details[found.row].name;
 }
 
 MarketRules ContractStore::marketRulesForCode(const std::string& code) const {
@@ -200,7 +227,7 @@ QuoteUpdateResult ContractStore::updateQuote(const Quote& q) {
     StoredBoard& b = m_boards[boardIndex];
     const std::uint32_t found = b.rowOf(q.code, hash);
     if (found == CodeIndex::kNone) return false;
-    b.contracts[found].quote.assign(q);
+    b.rows[found].quote.assign(q);
     BoardRow row{boardIndex, found};
     if (result.count == 0 || result.rows[0] != row) result.rows[result.count++] = row;
     return true;
@@ -246,12 +273,12 @@ std::int32_t ContractStore::watchlistCounter() const {
 bool ContractStore::addToWatchlist(const std::string& code) {
   std::lock_guard lock(m_boardLock);
   const MarketInfo* info = findMarketInfoLocked(code);
-  const StoredContract* found = findContractLocked(code);
-  if (info == nullptr || found == nullptr) return false;
+  const FoundContract found = findContractLocked(code);
+  if (info == nullptr || found.board == nullptr) return false;
   Board watch;
   watch.name = kWatchlistBoard;
   watch.map[code] = *info;
-  watch.contracts.push_back(found->unpack());
+  watch.contracts.push_back(found.board->unpack(found.row));
   watch.contracts.back().sortWeight = m_watchlistCounter;
   if (m_watchlistCounter > std::numeric_limits<std::int32_t>::min()) --m_watchlistCounter;
   mergeLocked(watch);
@@ -264,7 +291,7 @@ void ContractStore::removeFromBoard(const std::string& boardName, const std::str
   if (b == nullptr) return;
   ++m_layout;
   const std::uint32_t row = b->rowOf(code);
-  if (row != CodeIndex::kNone) b->contracts.erase(b->contracts.begin() + static_cast<std::ptrdiff_t>(row));
+  if (row != CodeIndex::kNone) b->erase(row);
   b->map.erase(code);
   b->sortAndIndex();
 }

@@ -113,49 +113,56 @@ class ContractStore {
   std::vector<OrderStateEntry> orderStates() const { return m_orderStates.entries(); }
 
  private:
-  // A contract as stored: its quote packed into one block.
-  // The code and the quote block come first: a quote update reads and
-  // writes only them.
-  struct StoredContract {
+  // A contract as stored, in two parts kept in the same order: the code and
+  // the packed quote, all a quote update reads and writes (one cache line a
+  // row, so ten thousand rows stay near the core), and the rest.
+  struct QuoteRow {
     std::string code;
     PackedQuote quote;
+  };
+  struct ContractDetails {
     std::string name;
     std::int32_t sortWeight = 0;
     std::string extra;
-
-    explicit StoredContract(const Contract& c)
-        : code(c.code), quote(c.quote), name(c.name), sortWeight(c.sortWeight), extra(c.extra) {}
-    StoredContract& operator=(const Contract& c);
-    Contract unpack() const { return Contract{code, name, sortWeight, extra, quote.unpack()}; }
   };
 
   struct StoredBoard {
     std::string name;
     std::unordered_map<std::string, MarketInfo> map;
-    std::vector<StoredContract> contracts;
+    std::vector<QuoteRow> rows;
+    std::vector<ContractDetails> details;  // rows[i] and details[i] are one contract
     int rank = 0;
     CodeIndex rowByCode;                                     // first row with the code
     std::unordered_map<std::string, std::size_t> rowByName;  // first row with the name
 
     // The first row with the code, or CodeIndex::kNone.
     std::uint32_t rowOf(std::string_view code, std::uint64_t hash) const {
-      return rowByCode.find(code, hash, [this](std::uint32_t row) -> std::string_view { return contracts[row].code; });
+      return rowByCode.find(code, hash, [this](std::uint32_t row) -> std::string_view { return rows[row].code; });
     }
     std::uint32_t rowOf(std::string_view code) const { return rowOf(code, codeHash(code)); }
     // Indexes the row's code unless an earlier row has it.
     void indexRow(std::size_t row) {
-      const std::string_view code = contracts[row].code;
+      const std::string_view code = rows[row].code;
       rowByCode.insert(code, codeHash(code), static_cast<std::uint32_t>(row),
-                       [this](std::uint32_t r) -> std::string_view { return contracts[r].code; });
+                       [this](std::uint32_t r) -> std::string_view { return rows[r].code; });
     }
+    void append(const Contract& c);
+    void replace(std::size_t row, const Contract& c);
+    void erase(std::size_t row);
+    Contract unpack(std::size_t row) const;
     void sortAndIndex();
     Board unpack() const;
+  };
+
+  struct FoundContract {
+    const StoredBoard* board = nullptr;  // null: not found
+    std::size_t row = 0;
   };
 
   // Callers hold m_boardLock.
   StoredBoard* findBoard(std::string_view name);
   const StoredBoard* findBoard(std::string_view name) const;
-  const StoredContract* findContractLocked(const std::string& code) const;
+  FoundContract findContractLocked(const std::string& code) const;
   const MarketInfo* findMarketInfoLocked(const std::string& code) const;
   void mergeLocked(const Board& incoming);
   void mergeIntoLocked(const Board& incoming);
