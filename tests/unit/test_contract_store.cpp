@@ -290,6 +290,7 @@ TEST_F(ContractStoreBoards, StoredQuotesComeBackWholeWhateverTheirSizes) {
     *text = "t" + std::to_string(n++);
   }
   for (auto& level : full.levels) level = std::string(static_cast<std::size_t>(n++), 'x');  // up to 37 bytes
+  full.stopTime = std::string(300, 's');  // longer than a one-byte length
   full.code = "CLM6";
   full.pending = 1;
   full.changeFlags = 3;
@@ -299,4 +300,40 @@ TEST_F(ContractStoreBoards, StoredQuotesComeBackWholeWhateverTheirSizes) {
   store.updateQuote(small);
   EXPECT_EQ(store.findContract("CLM6")->quote, small);
   EXPECT_EQ(store.snapshotBoards()[0].contracts[0].quote, small);
+}
+
+// Thousands of rows, merged in two lists out of weight order: after the
+// sort every code still finds its own row, name and quote, and a removal
+// moves the rows behind it.
+TEST_F(ContractStoreBoards, ManyRowsStayFindableThroughMergesSortsAndRemovals) {
+  std::vector<std::pair<std::string, std::int32_t>> first;
+  std::vector<std::pair<std::string, std::int32_t>> second;
+  for (int i = 0; i < 3000; ++i) {
+    auto& list = i % 3 == 0 ? second : first;
+    list.push_back({"K" + std::to_string(i), (i * 7919) % 3001});
+  }
+  store.mergeBoard(board("原油", "CL", first));
+  store.mergeBoard(board("原油", "CL", second));
+  for (int i = 0; i < 3000; i += 97) store.updateQuote(quote("K" + std::to_string(i), std::to_string(i)));
+
+  auto check = [&]() -> std::size_t {
+    const Board b = *store.copyBoard("原油");
+    for (std::size_t row = 0; row < b.contracts.size(); ++row) {
+      const Contract& c = b.contracts[row];
+      EXPECT_EQ(store.rowOf("原油", c.code), row);
+      EXPECT_EQ(c.name, "名" + c.code);
+      EXPECT_EQ(*store.codeForName(c.name), c.code);
+      if (row > 0) {
+        EXPECT_GE(b.contracts[row - 1].sortWeight, c.sortWeight);
+      }
+      const int i = std::stoi(c.code.substr(1));
+      EXPECT_EQ(c.quote.last, i % 97 == 0 ? std::to_string(i) : "") << c.code;
+    }
+    return b.contracts.size();
+  };
+  EXPECT_EQ(check(), 3000u);
+  EXPECT_FALSE(store.rowOf("原油", "K3000").has_value());
+  store.removeFromBoard("原油", "K194");
+  EXPECT_EQ(check(), 2999u);
+  EXPECT_FALSE(store.boardContains("原油", "K194"));
 }

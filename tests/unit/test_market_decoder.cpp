@@ -210,3 +210,33 @@ TEST_F(MarketDecoderCycle, AnOutageResendsEveryQuoteStaleOnce) {
   EXPECT_EQ(quoteAt(cycle({"loginresult@status:1#name:u#@", "[CLM6][lP=47]@"}), 0).stale, 0);
   EXPECT_EQ(decoder.connectionDown().size(), 2u);  // a new outage
 }
+
+// Every tick is the whole quote at its change and the message carries the
+// latest value of every field: checked against the push rules applied one
+// item at a time, with items that take each way of finding the key.
+TEST_F(MarketDecoderCycle, TicksAndTheLatestQuoteMatchTheRulesAppliedItemByItem) {
+  const std::vector<std::string> items = {
+      "closePrice=45", "lP=45.5",    "bS=3",         "volume=100",      "volume=130",
+      "lP=46",         "aP=46.1",    "highPrice=47", "lP=47.5",         "lowPrice=44",
+      "volume=1=2",    "xlP=44.25",  "openPrice=45", "startTime=06:00", "stopTime=" + std::string(300, 's'),
+      "closePrice=0",  "volume=200", "bP=",          "lP=44",           "closePrice=43"};
+  cycle({"[CLM6][lP=40]@"});
+  Quote expected = *decoder.quote("CLM6");
+  std::vector<Quote> expectedTicks;
+  std::string text;
+  for (const auto& item : items) {
+    text += "[CLM6][" + item + "]@";
+    expected.stamp = kStamp;
+    expected.pending = 1;
+    expected.changeFlags = 0;
+    applyPushItem(expected, item);
+    if (expected.changeFlags != 0) expectedTicks.push_back(expected);
+  }
+  auto steps = cycle({text});
+  ASSERT_EQ(steps.size(), 1u);
+  const QuoteMessage& m = quoteAt(steps, 0);
+  EXPECT_EQ(m.latest, expected);
+  ASSERT_EQ(m.ticks.size(), expectedTicks.size());
+  for (std::size_t i = 0; i < expectedTicks.size(); ++i) EXPECT_EQ(m.ticks[i], expectedTicks[i]) << i;
+  EXPECT_TRUE(quoteAt(cycle({"[CLM6][bS=1]@"}), 0).ticks.empty());  // the next cycle starts without ticks
+}
