@@ -223,11 +223,15 @@ DecoderSteps MarketDecoder::connectionDown() {
 }
 
 void MarketDecoder::decodeMessage(std::string_view stamp, std::string_view text, DecoderSteps& steps) {
-  if (isReloginAccepted(text)) m_stale = false;
-  if (isReloginRefused(text)) return;
-  if (isOutdatedClient(text)) {
-    steps.push_back(deliver(Msg::OutdatedClient));
-    return;
+  // The three status texts share one prefix: one scan for it spares
+  // pushes the three full scans.
+  if (wire::contains(text, "status:")) {
+    if (isReloginAccepted(text)) m_stale = false;
+    if (isReloginRefused(text)) return;
+    if (isOutdatedClient(text)) {
+      steps.push_back(deliver(Msg::OutdatedClient));
+      return;
+    }
   }
   if (wire::contains(text, "contractlist")) {
     contractList(text, steps);
@@ -253,8 +257,8 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   Listed& listed = m_contracts[row];
   Quote& q = listed.quote;
   q.stamp.assign(stamp);
-  q.code = listed.entry.code;
-  q.name = listed.entry.name;
+  // Code and name already are the listed ones: a contract list sets them
+  // with every quote it resets, and nothing else changes either.
   q.pending = 1;
   q.changeFlags = 0;
   // Change and change percent follow last and previous close only; the
