@@ -41,7 +41,7 @@ void CodeIndex::rehash(std::size_t slots) {
   const std::size_t mask = m_slots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.row == kNone) continue;
-    std::size_t i = slot.hash & mask;
+    std::size_t i = slot.tag & mask;
     while (m_slots[i].row != kNone) i = (i + 1) & mask;
     m_slots[i] = slot;
   }

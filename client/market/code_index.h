@@ -10,11 +10,12 @@ namespace velmora::market {
 // A hash of a code text, quick for the short codes contracts have.
 std::uint64_t codeHash(std::string_view code);
 
-// Open-addressing table from a code to a row number. A slot keeps only the
-// code's hash and the row, so a table for ten thousand codes stays small and
-// one lookup touches one slot; the owner's rows hold the codes themselves,
-// and lookups take the function giving a row's code. Rows are never removed
-// one by one: clear and insert again after rows move.
+// Open-addressing table from a code to a row number. A slot is eight bytes,
+// 32 bits of the code's hash and the row, so a table for ten thousand codes
+// stays small and near the core and one lookup touches one slot; the
+// owner's rows hold the codes themselves, and lookups take the function
+// giving a row's code. Rows are never removed one by one: clear and insert
+// again after rows move.
 class CodeIndex {
  public:
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -29,11 +30,12 @@ class CodeIndex {
   template <class CodeOf>
   std::uint32_t find(std::string_view code, std::uint64_t hash, const CodeOf& codeOf) const {
     if (m_slots.empty()) return kNone;
+    const std::uint32_t tag = tagOf(hash);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& slot = m_slots[i];
       if (slot.row == kNone) return kNone;
-      if (slot.hash == hash && codeOf(slot.row) == code) return slot.row;
+      if (slot.tag == tag && codeOf(slot.row) == code) return slot.row;
     }
   }
 
@@ -42,23 +44,27 @@ class CodeIndex {
   template <class CodeOf>
   std::uint32_t insert(std::string_view code, std::uint64_t hash, std::uint32_t row, const CodeOf& codeOf) {
     if ((m_used + 1) * 2 > m_slots.size()) grow();
+    const std::uint32_t tag = tagOf(hash);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       Slot& slot = m_slots[i];
       if (slot.row == kNone) {
-        slot = Slot{hash, row};
+        slot = Slot{tag, row};
         ++m_used;
         return row;
       }
-      if (slot.hash == hash && codeOf(slot.row) == code) return slot.row;
+      if (slot.tag == tag && codeOf(slot.row) == code) return slot.row;
     }
   }
 
  private:
+  // The slot position comes from the tag too, so growing needs no codes
+  // (a table never has more than 2^32 slots: rows are 32 bits).
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint32_t tag = 0;
     std::uint32_t row = kNone;
   };
+  static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
   void rehash(std::size_t slots);
   void grow() { rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
