@@ -7,14 +7,14 @@
 namespace velmora::market {
 
 void ContractStore::StoredBoard::append(const Contract& c) {
-  rows.push_back(QuoteRow{c.code, PackedQuote(c.quote)});
-  details.push_back(ContractDetails{c.name, c.sortWeight, c.extra});
+  rows.emplace_back(c.code, c.quote);
+  details.push_back(ContractDetails{c.code, c.name, c.sortWeight, c.extra});
 }
 
 void ContractStore::StoredBoard::replace(std::size_t row, const Contract& c) {
-  rows[row].code = c.code;
+  rows[row].setCode(c.code);
   rows[row].quote.assign(c.quote);
-  details[row] = ContractDetails{c.name, c.sortWeight, c.extra};
+  details[row] = ContractDetails{c.code, c.name, c.sortWeight, c.extra};
 }
 
 void ContractStore::StoredBoard::erase(std::size_t row) {
@@ -24,7 +24,7 @@ void ContractStore::StoredBoard::erase(std::size_t row) {
 
 Contract ContractStore::StoredBoard::unpack(std::size_t row) const {
   const ContractDetails& d = details[row];
-  return Contract{rows[row].code, d.name, d.sortWeight, d.extra, rows[row].quote.unpack()};
+  return Contract{d.code, d.name, d.sortWeight, d.extra, rows[row].quote.unpack()};
 }
 
 void ContractStore::StoredBoard::sortAndIndex() {
@@ -200,7 +200,7 @@ std::optional<std::string> ContractStore::codeForName(const std::string& name) c
   std::lock_guard lock(m_boardLock);
   for (const auto& b : m_boards) {
     auto it = b.rowByName.find(name);
-    if (it != b.rowByName.end()) return b.rows[it->second].code;
+    if (it != b.rowByName.end()) return b.details[it->second].code;
   }
   return std::nullopt;
 }

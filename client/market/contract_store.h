@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -113,14 +114,28 @@ class ContractStore {
   std::vector<OrderStateEntry> orderStates() const { return m_orderStates.entries(); }
 
  private:
-  // A contract as stored, in two parts kept in the same order: the code and
-  // the packed quote, all a quote update reads and writes (one cache line a
-  // row, so ten thousand rows stay near the core), and the rest.
+  // A contract as stored, in two parts kept in the same order: the packed
+  // quote and the code when short, all a quote update reads and writes (32
+  // bytes a row, so ten thousand rows stay near the core), and the rest.
   struct QuoteRow {
-    std::string code;
+    static constexpr std::uint8_t kLongCode = 255;  // the code is only in the details
     PackedQuote quote;
+    char shortCode[15] = {};
+    std::uint8_t codeLength = 0;
+
+    QuoteRow(std::string_view code, const Quote& q) : quote(q) { setCode(code); }
+    void setCode(std::string_view code) {
+      if (code.size() <= sizeof shortCode) {
+        std::copy(code.begin(), code.end(), shortCode);
+        codeLength = static_cast<std::uint8_t>(code.size());
+      } else {
+        codeLength = kLongCode;
+      }
+    }
   };
+  static_assert(sizeof(QuoteRow) == 32);
   struct ContractDetails {
+    std::string code;
     std::string name;
     std::int32_t sortWeight = 0;
     std::string extra;
@@ -135,16 +150,21 @@ class ContractStore {
     CodeIndex rowByCode;                                     // first row with the code
     std::unordered_map<std::string, std::size_t> rowByName;  // first row with the name
 
+    std::string_view codeOf(std::uint32_t row) const {
+      const QuoteRow& r = rows[row];
+      return r.codeLength != QuoteRow::kLongCode ? std::string_view(r.shortCode, r.codeLength)
+                                                 : std::string_view(details[row].code);
+    }
     // The first row with the code, or CodeIndex::kNone.
     std::uint32_t rowOf(std::string_view code, std::uint64_t hash) const {
-      return rowByCode.find(code, hash, [this](std::uint32_t row) -> std::string_view { return rows[row].code; });
+      return rowByCode.find(code, hash, [this](std::uint32_t row) { return codeOf(row); });
     }
     std::uint32_t rowOf(std::string_view code) const { return rowOf(code, codeHash(code)); }
     // Indexes the row's code unless an earlier row has it.
     void indexRow(std::size_t row) {
-      const std::string_view code = rows[row].code;
+      const std::string_view code = details[row].code;
       rowByCode.insert(code, codeHash(code), static_cast<std::uint32_t>(row),
-                       [this](std::uint32_t r) -> std::string_view { return rows[r].code; });
+                       [this](std::uint32_t r) { return codeOf(r); });
     }
     void append(const Contract& c);
     void replace(std::size_t row, const Contract& c);

@@ -310,11 +310,14 @@ TEST_F(ContractStoreBoards, ManyRowsStayFindableThroughMergesSortsAndRemovals) {
   std::vector<std::pair<std::string, std::int32_t>> second;
   for (int i = 0; i < 3000; ++i) {
     auto& list = i % 3 == 0 ? second : first;
-    list.push_back({"K" + std::to_string(i), (i * 7919) % 3001});
+    // Every tenth code is too long to keep beside its quote.
+    list.push_back({"K" + std::to_string(i) + (i % 10 == 0 ? "-with-a-long-tail" : ""), (i * 7919) % 3001});
   }
   store.mergeBoard(board("原油", "CL", first));
   store.mergeBoard(board("原油", "CL", second));
-  for (int i = 0; i < 3000; i += 97) store.updateQuote(quote("K" + std::to_string(i), std::to_string(i)));
+  for (int i = 0; i < 3000; i += 97) {
+    store.updateQuote(quote("K" + std::to_string(i) + (i % 10 == 0 ? "-with-a-long-tail" : ""), std::to_string(i)));
+  }
 
   auto check = [&]() -> std::size_t {
     const Board b = *store.copyBoard("原油");
@@ -334,6 +337,8 @@ TEST_F(ContractStoreBoards, ManyRowsStayFindableThroughMergesSortsAndRemovals) {
   EXPECT_EQ(check(), 3000u);
   EXPECT_FALSE(store.rowOf("原油", "K3000").has_value());
   store.removeFromBoard("原油", "K194");
-  EXPECT_EQ(check(), 2999u);
+  store.removeFromBoard("原油", "K970-with-a-long-tail");
+  EXPECT_EQ(check(), 2998u);
   EXPECT_FALSE(store.boardContains("原油", "K194"));
+  EXPECT_FALSE(store.boardContains("原油", "K970"));
 }
