@@ -153,6 +153,20 @@ void updateChange(Quote& q) {
   }
 }
 
+// Converts into a quote message whose texts are copied straight into their
+// place: the variant constructs its member from this, so the message is
+// built once instead of built empty and then assigned.
+struct QuoteMessageFrom {
+  std::int32_t stale;
+  std::int32_t connectionId;
+  const Quote& latest;
+  const market::TickList* ticks;
+
+  operator market::QuoteMessage() const {  // NOLINT(google-explicit-constructor)
+    return market::QuoteMessage{stale, connectionId, latest, ticks != nullptr ? *ticks : market::TickList{}};
+  }
+};
+
 // The first '[' ... ']' pair at or behind pos; false when there is none.
 bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& item) {
   std::size_t open = text.find('[', pos);
@@ -185,8 +199,8 @@ const market::Quote* MarketDecoder::quote(std::string_view code) const {
 void MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed, bool withTicks) const {
   auto& delivery = std::get<Delivery>(steps.emplace_back(std::in_place_type<Delivery>));
   delivery.message = Msg::Quote;
-  delivery.payload.emplace<market::QuoteMessage>(m_stale ? 1 : 0, m_connectionId, listed.quote,
-                                                 withTicks ? listed.ticks : market::TickList{});
+  delivery.payload.emplace<market::QuoteMessage>(
+      QuoteMessageFrom{m_stale ? 1 : 0, m_connectionId, listed.quote, withTicks ? &listed.ticks : nullptr});
 }
 
 DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
