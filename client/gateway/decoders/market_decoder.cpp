@@ -195,7 +195,7 @@ const market::Quote* MarketDecoder::quote(std::string_view code) const {
 }
 
 // Built in place in the step list: a quote message is large, and moving it
-// costs as much as copying its forty texts.
+// would touch every one of its texts again.
 void MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed, bool withTicks) const {
   auto& delivery = std::get<Delivery>(steps.emplace_back(std::in_place_type<Delivery>));
   delivery.message = Msg::Quote;
