@@ -107,8 +107,8 @@ std::string describe(int rc) {
 
 }  // namespace
 
-CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : m_path(std::move(path)), m_key(std::move(key)), m_previousKeys(std::move(previousKeys)) {
+CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys, Journal journal)
+    : m_path(std::move(path)), m_key(std::move(key)), m_previousKeys(std::move(previousKeys)), m_journal(journal) {
   Open();
 }
 
@@ -123,9 +123,10 @@ void CDBBase::close() {
 
 bool CDBBase::configure(std::string& error) {
   std::vector<std::string> mode;
-  int rc = runSimple(m_db, "PRAGMA journal_mode=DELETE;", &mode);
+  bool wal = m_journal == Journal::WriteAhead;
+  int rc = runSimple(m_db, wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;", &mode);
   if (rc == SQLITE_OK) rc = runSimple(m_db, "PRAGMA synchronous=FULL;");
-  if (rc != SQLITE_OK || mode.size() != 1 || mode[0] != "delete") {
+  if (rc != SQLITE_OK || mode.size() != 1 || mode[0] != (wal ? "wal" : "delete")) {
     error = "cannot set the journal mode: " + describe(rc);
     return false;
   }
@@ -213,8 +214,11 @@ CDBBase::Step CDBBase::moveAsideAndCreate(const std::string& reason) {
 CDBBase::Step CDBBase::openOnce() {
   auto kind = inspectFile(m_path);
   if (kind == FileKind::Missing) {
-    // A journal without its file would be played back into the new one.
-    if (inspectFile(m_path + "-journal") != FileKind::Missing) moveFileAside(m_path + "-journal");
+    // A journal or log without its file would be played back into the new one.
+    for (const char* companion : {"-journal", "-wal"}) {
+      if (inspectFile(m_path + companion) != FileKind::Missing) moveFileAside(m_path + companion);
+    }
+    ::unlink((m_path + "-shm").c_str());
     return createFresh(OpenOutcome::Created);
   }
   if (kind == FileKind::Unreadable) {
@@ -320,6 +324,12 @@ bool CDBBase::Rekey(const std::string& newKey) {
   const std::string copy = m_path + kRekeySuffix;
   removeFileAndJournal(copy);
   if (!createOwnerOnlyFile(copy)) return false;
+  // Everything into the file first: the log must not outlive the file it
+  // belongs to once the copy is renamed over it.
+  if (m_journal == Journal::WriteAhead && runSimple(m_db, "PRAGMA wal_checkpoint(TRUNCATE);") != SQLITE_OK) {
+    removeFileAndJournal(copy);
+    return false;
+  }
 
   bool exported = Execute("ATTACH DATABASE ? AS rekeyed KEY ?;", {copy, newKey});
   if (exported) {
@@ -349,6 +359,14 @@ bool CDBBase::Rekey(const std::string& newKey) {
 
   std::string oldKey = m_connectionKey;
   close();
+  // The last connection's close empties and removes the log; one still there
+  // (another connection) would belong to the old file.
+  if (m_journal == Journal::WriteAhead && inspectFile(m_path + "-wal") != FileKind::Missing) {
+    removeFileAndJournal(copy);
+    std::string error;
+    openWithKey(m_path, oldKey, false, error);
+    return false;
+  }
   if (!replaceFile(copy, m_path)) {
     removeFileAndJournal(copy);
     std::string error;

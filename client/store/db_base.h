@@ -39,14 +39,20 @@ enum class OpenOutcome {
 // or a damaged file is found here and not by every later statement failing.
 // Journal: the rollback journal with synchronous=FULL, so that a commit that
 // returned survives a kill and a power loss, and each table stays one file
-// that can be moved or replaced with a rename.
+// that can be moved or replaced with a rename. A table written on a latency
+// path may take the write-ahead log instead (still synchronous=FULL: one
+// sync per commit instead of several); its "-wal" and "-shm" move, go and
+// are emptied into the file together with it.
+enum class Journal { Rollback, WriteAhead };
+
 class CDBBase {
  public:
   // Opens (or creates) `path` with `key`; a file that `key` cannot read is
   // tried with each of `previousKeys` and re-keyed to `key` when one reads it.
   // An empty key means a plain, unencrypted file: for measurements only
   // (OrderDatabases refuses it).
-  CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys = {});
+  CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys = {},
+          Journal journal = Journal::Rollback);
   virtual ~CDBBase();
   CDBBase(const CDBBase&) = delete;
   CDBBase& operator=(const CDBBase&) = delete;
@@ -118,6 +124,7 @@ class CDBBase {
   std::string m_connectionKey;  // the key the open connection uses
   std::string m_tableName;
   std::vector<std::string> m_previousKeys;
+  Journal m_journal = Journal::Rollback;
   OpenOutcome m_outcome = OpenOutcome::NotOpen;
   std::string m_movedTo;
   std::string m_problem;

@@ -13,7 +13,7 @@ long long readLong(const std::string& text) {
 }  // namespace
 
 CDBCopyLedger::CDBCopyLedger(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : CDBBase(std::move(path), std::move(key), std::move(previousKeys)) {
+    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead) {
   setTableName("CopyLedger");
   CreateTable();
 }

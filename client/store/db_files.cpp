@@ -85,8 +85,10 @@ std::optional<std::string> moveFileAside(const std::string& path) {
       if (errno == EEXIST) continue;
       return std::nullopt;
     }
-    // A journal left beside the fresh file would be played back into it.
-    if (exists(path + "-journal")) renameNoReplace(path + "-journal", target + "-journal");
+    // A journal or log left beside the fresh file would be played back into it.
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+      if (exists(path + companion)) renameNoReplace(path + companion, target + companion);
+    }
     syncParentFolder(path);
     return target;
   }
@@ -95,7 +97,7 @@ std::optional<std::string> moveFileAside(const std::string& path) {
 
 void removeFileAndJournal(const std::string& path) {
   ::unlink(path.c_str());
-  ::unlink((path + "-journal").c_str());
+  for (const char* companion : {"-journal", "-wal", "-shm"}) ::unlink((path + companion).c_str());
 }
 
 bool syncFile(const std::string& path) {

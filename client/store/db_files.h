@@ -24,12 +24,12 @@ bool createOwnerOnlyFile(const std::string& path);
 // Sets mode 0600 on an existing file of ours.
 void makeOwnerOnly(const std::string& path);
 
-// Renames `path` (and its "-journal", which belongs to it) to
+// Renames `path` (and its "-journal", "-wal" and "-shm", which belong to it) to
 // `path.damaged-YYYYMMDD-HHMMSS[-N]`, never over an existing file.
 // Returns the new path; nothing (errno ENOENT when it was gone) otherwise.
 std::optional<std::string> moveFileAside(const std::string& path);
 
-// Removes a file and its "-journal"; missing ones are fine.
+// Removes a file and its "-journal", "-wal" and "-shm"; missing ones are fine.
 void removeFileAndJournal(const std::string& path);
 
 bool syncFile(const std::string& path);
