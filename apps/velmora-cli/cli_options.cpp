@@ -22,7 +22,10 @@ const char* const kCliUsage =
     "  kdata CODE PERIOD COUNT START END | marketday DATE [TYPE] | tradingdays DATE COUNT [TYPE]\n"
     "The operator's replenishment console:\n"
     "  strategy add NAME MULTIPLE 同向|反向 市价|限价 POINTS|- TYPE[,TYPE...] | strategy del ID | strategies\n"
-    "  customers [refresh] | bind CUSTOMER ID   (ID -1 unbinds) | console start|stop\n";
+    "  customers [refresh] | bind CUSTOMER ID   (ID -1 unbinds) | console start|stop\n"
+    "The copy engine:\n"
+    "  copies | drift | resync CUSTOMER CODE | shadow CUSTOMER on|off | copy-pool\n"
+    "  guard STRATEGY_ID MAX_SLIPPAGE_TICKS MAX_FILL_AGE_SECONDS   (0 = off) | guards\n";
 
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;
