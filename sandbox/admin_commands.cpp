@@ -18,7 +18,7 @@ constexpr const char* kHelp =
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
     "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear | "
-    "orders ACCOUNT|* [trade|proxytrade|simulated]; "
+    "orders ACCOUNT|* [trade|proxytrade|simulated] | rereport; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
 std::vector<std::string> words(std::string_view line) {
@@ -175,6 +175,21 @@ std::string Brokerage::admin(std::string_view line) {
       if (!origin) return "error unknown origin " + w[2];
     }
     return "ok " + listOrdersJson(m_engine, w[1], origin);
+  }
+  if (command == "rereport" && w.size() == 1) {
+    // Every kept customer order's latest report again, as a gateway that
+    // re-reports the day's orders after a reconnect does.
+    std::size_t sent = 0;
+    for (const auto& [id, order] : m_engine.orders()) {
+      const Account* account = m_accounts.find(order.account);
+      if (account == nullptr || account->kind == AccountKind::Operator) continue;
+      std::string text = replies::customerOrderInfo(order);
+      for (auto& c : connectionsWhere(Target{ServerRole::Trade, "", ""}, true)) {
+        if (isOperator(c->session().account)) send(*c, text);
+      }
+      ++sent;
+    }
+    return "ok " + std::to_string(sent);
   }
   if (command == "mute-query" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_queryMuted = w[1] == "on";

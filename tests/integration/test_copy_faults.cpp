@@ -349,3 +349,50 @@ TEST_F(CopyFaults, AKilledClientCopiesNoFillTwiceAndSettlesWhatItLeft) {
     return states;
   }();
 }
+
+// After a restart the console has forgotten which fills it handed over; the
+// gateway then reports the whole day again, after a reconnect as well. Only
+// the ledger stands between those reports and a second copy of each fill.
+TEST_F(CopyFaults, TheDaysOrdersReportedAgainAfterARestartCopyNothingNew) {
+  auto first = startClient();
+  startCopying(*first, "市价", "-");
+  m_sandbox.admin("sim on");
+  ASSERT_TRUE(eventually([&] { return first->count(R"("state":"done")") >= 6; }, 30s));
+  m_sandbox.admin("sim off");
+  m_sandbox.admin("pause-quotes");
+  settle(*first);
+  first->quit();
+  auto copiesBefore = orders("operator", "proxytrade").size();
+  auto fills = customerFills().size();
+  ASSERT_GE(copiesBefore, 6u);
+
+  auto second = startClient();
+  std::size_t from = second->lines().size();
+  second->send("console start");
+  ASSERT_TRUE(second->saw(R"({"cmd":"console","result":0,"running":"1")"));
+  m_sandbox.admin("drop trade operator");
+  ASSERT_TRUE(
+      eventually([&] { return m_sandbox.admin("sessions").find(" trade:operator") != std::string::npos; }, 30s));
+  std::string answer = m_sandbox.admin("rereport");
+  ASSERT_TRUE(answer.starts_with("ok ")) << answer;
+  m_sandbox.admin("rereport");
+  // Every filled order came back to the console twice over.
+  ASSERT_TRUE(eventually([&] {
+    std::size_t filled = 0;
+    auto lines = second->lines();
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      filled += lines[i].starts_with(R"({"customerOrder":)") && lines[i].find("已成交") != std::string::npos ? 1 : 0;
+    }
+    return filled >= fills;
+  }));
+  std::this_thread::sleep_for(1500ms);
+  auto copiesAfter = orders("operator", "proxytrade").size();
+  std::size_t planned = 0;
+  auto lines = second->lines();
+  for (std::size_t i = from; i < lines.size(); ++i)
+    planned += lines[i].find(R"("state":"planned")") != std::string::npos;
+  std::cout << "[copy-faults] rereport: fills=" << fills << " copiesBefore=" << copiesBefore
+            << " copiesAfter=" << copiesAfter << " plannedAfterRestart=" << planned << "\n";
+  EXPECT_EQ(copiesAfter, copiesBefore);
+  EXPECT_EQ(planned, 0u);
+}
