@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "apps/velmora-cli/console_panel.h"
-#include "platform/utf8.h"
+#include "apps/velmora-cli/json_text.h"
 
 namespace velmora::cli {
 
@@ -15,17 +15,12 @@ namespace {
 using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
 
 json_t* text(const std::string& value) {
-  if (json_t* s = json_stringn(value.data(), value.size())) return s;
-  std::string repaired = platform::utf8::repaired(value);
-  return json_stringn(repaired.data(), repaired.size());
+  return jsonText(value);
 }
 
 std::string dump(json_t* o) {
   JsonPtr owned(o, &json_decref);
-  char* out = json_dumps(o, JSON_COMPACT | JSON_PRESERVE_ORDER);
-  std::string result = out != nullptr ? out : "{}";
-  free(out);
-  return result;
+  return dumpJson(o);
 }
 
 std::string wrapped(const char* key, json_t* value) {

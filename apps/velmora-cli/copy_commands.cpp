@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "apps/velmora-cli/json_lines.h"
-#include "platform/utf8.h"
+#include "apps/velmora-cli/json_text.h"
 
 namespace velmora::cli {
 
@@ -15,18 +15,13 @@ namespace {
 using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
 
 json_t* text(const std::string& value) {
-  if (json_t* s = json_stringn(value.data(), value.size())) return s;
-  std::string repaired = platform::utf8::repaired(value);
-  return json_stringn(repaired.data(), repaired.size());
+  return jsonText(value);
 }
 
 std::string wrapped(const char* name, json_t* inner) {
   JsonPtr o(json_object(), &json_decref);
   json_object_set_new(o.get(), name, inner);
-  char* dumped = json_dumps(o.get(), JSON_COMPACT | JSON_PRESERVE_ORDER);
-  std::string result = dumped != nullptr ? dumped : "{}";
-  free(dumped);
-  return result;
+  return dumpJson(o.get());
 }
 
 bool toInt(const std::string& s, int& out) {

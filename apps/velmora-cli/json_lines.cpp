@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "apps/velmora-cli/json_text.h"
 #include "client/gateway/decoders/records.h"
 #include "client/gateway/requests.h"
 #include "client/market/contract_list.h"
@@ -13,7 +14,6 @@
 #include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
 #include "client/shell/server_clock_offset.h"
-#include "platform/utf8.h"
 
 namespace velmora::cli {
 
@@ -25,12 +25,8 @@ JsonPtr object() {
   return JsonPtr(json_object(), &json_decref);
 }
 
-// A JSON string never fails: bytes that are not UTF-8 (jansson refuses
-// them) become U+FFFD rather than dropping the field.
 json_t* text(const std::string& value) {
-  if (json_t* s = json_stringn(value.data(), value.size())) return s;
-  std::string repaired = platform::utf8::repaired(value);
-  return json_stringn(repaired.data(), repaired.size());
+  return jsonText(value);
 }
 
 void set(json_t* o, const char* key, const std::string& value) {
@@ -42,10 +38,7 @@ void setInt(json_t* o, const char* key, long long value) {
 }
 
 std::string dump(const JsonPtr& o) {
-  char* text = json_dumps(o.get(), JSON_COMPACT | JSON_PRESERVE_ORDER);
-  std::string result = text != nullptr ? text : "{}";
-  free(text);
-  return result;
+  return dumpJson(o.get());
 }
 
 json_t* quoteJson(const market::Quote& q) {

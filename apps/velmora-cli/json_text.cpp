@@ -1,0 +1,22 @@
+#include "apps/velmora-cli/json_text.h"
+
+#include <cstdlib>
+
+#include "platform/utf8.h"
+
+namespace velmora::cli {
+
+json_t* jsonText(const std::string& value) {
+  if (json_t* s = json_stringn(value.data(), value.size())) return s;
+  std::string repaired = platform::utf8::repaired(value);
+  return json_stringn(repaired.data(), repaired.size());
+}
+
+std::string dumpJson(const json_t* value) {
+  char* dumped = json_dumps(value, JSON_COMPACT | JSON_PRESERVE_ORDER);
+  std::string result = dumped != nullptr ? dumped : "{}";
+  std::free(dumped);
+  return result;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <jansson.h>
+
+#include <string>
+
+namespace velmora::cli {
+
+// A JSON string that never fails: bytes that are not UTF-8 (jansson refuses
+// them) become U+FFFD rather than dropping the field.
+json_t* jsonText(const std::string& value);
+
+// One compact line, keys in the order they were set; "{}" when jansson
+// cannot write it.
+std::string dumpJson(const json_t* value);
+
+}  // namespace velmora::cli
