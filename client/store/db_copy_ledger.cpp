@@ -53,6 +53,12 @@ bool CDBCopyLedger::Insert(const CopyRecord& r) {
 
 bool CDBCopyLedger::Update(const CopyRecord& r) {
   std::lock_guard lock(m_lock);
+  // A row written before its order goes out reaches the disk before the
+  // order does. A record of what already happened rides on the next such
+  // sync: a power cut can only take it back to an earlier state, which the
+  // next start settles without sending anything again.
+  bool precedesSend = r.state == "planned" || (r.state == "replaced" && !r.sendConfirmed);
+  if (!precedesSend) Execute("PRAGMA synchronous=NORMAL;");
   bool ok = Execute(
       "UPDATE CopyLedger SET strategy = ?, code = ?, side = ?, priceType = ?, price = ?, quantity = ?, points = ?, "
       "state = ?, "
@@ -61,7 +67,9 @@ bool CDBCopyLedger::Update(const CopyRecord& r) {
       {static_cast<long long>(r.strategy), r.code, r.side, r.priceType, r.price, r.quantity, r.points, r.state, r.cid,
        r.oid, r.order, r.note, static_cast<long long>(r.sendConfirmed), r.createdMs, r.updatedMs, r.customer,
        r.customerOid, r.fnum});
-  return ok && changes() == 1;
+  bool changed = ok && changes() == 1;
+  if (!precedesSend) Execute("PRAGMA synchronous=FULL;");
+  return changed;
 }
 
 bool CDBCopyLedger::SelectAll(std::vector<CopyRecord>& out) {
