@@ -99,6 +99,10 @@ enum class Msg : int {
 
   WatchlistAdd = 32793,
   WatchlistRemove = 32796,
+
+  // The client's own: a market connection's pushes are being folded
+  // because its reader is behind (payload gateway::MarketCongestion).
+  MarketCongestion = 40001,
 };
 
 constexpr int toInt(Msg m) {

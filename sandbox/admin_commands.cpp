@@ -1,9 +1,11 @@
 // The control commands of the sandbox (one line in, one line out), used by
 // tests and by hand: dropping connections, refusing re-logins, forced logout,
-// the outdated-version notice, pausing quotes, split writes and prices.
+// the outdated-version notice, pausing quotes, split writes and prices, and
+// a flood of quote pushes for overload runs.
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <stdexcept>
 
 #include "sandbox/brokerage.h"
 #include "sandbox/order_listing.h"
@@ -18,7 +20,7 @@ constexpr const char* kHelp =
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
     "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear | "
-    "orders ACCOUNT|* [trade|proxytrade|simulated] | rereport; "
+    "orders ACCOUNT|* [trade|proxytrade|simulated] | rereport | flood QUOTES_PER_S SECONDS | flood | last; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
 std::vector<std::string> words(std::string_view line) {
@@ -163,6 +165,23 @@ std::string Brokerage::admin(std::string_view line) {
     publishCode(contract->code);
     return "ok " + contract->code + " " + formatTicks(*contract, *ticks);
   }
+  if (command == "flood" && w.size() == 1) return floodStatus();
+  if (command == "flood" && w.size() == 3) {
+    std::uint64_t rate = 0;
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), rate);
+    if (ec != std::errc() || end != w[1].data() + w[1].size() || rate == 0 || rate > 10'000'000) {
+      return "error bad rate";
+    }
+    try {
+      seconds = std::stod(w[2]);
+    } catch (const std::exception&) {
+      return "error bad duration";
+    }
+    if (!(seconds > 0 && seconds <= 600)) return "error bad duration";
+    return startFlood(rate, seconds);
+  }
+  if (command == "last" && w.size() == 1) return lastPrices();
   if (command == "sim" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_simulationOn = w[1] == "on";
     if (m_simulationOn && m_options.simIntervalMs <= 0) return "error started with --sim-interval-ms 0";

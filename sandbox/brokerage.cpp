@@ -57,7 +57,8 @@ Brokerage::Brokerage(asio::io_context& io, Options options)
       m_engine(m_market, *this),
       m_quoteTimer(io),
       m_simTimer(io),
-      m_saveTimer(io) {}
+      m_saveTimer(io),
+      m_floodTimer(io) {}
 
 Brokerage::~Brokerage() = default;
 
@@ -213,6 +214,7 @@ void Brokerage::shutdown() {
   for (auto& [id, c] : open) c->close();
   m_quoteTimer.cancel();
   m_simTimer.cancel();
+  m_floodTimer.cancel();
   m_saveTimer.cancel();
   saveNow();
 }

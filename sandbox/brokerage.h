@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -135,6 +136,12 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   void scheduleQuotes();
   void publishQuotes(bool full);
   void publishCode(const std::string& code);
+  // Admin "flood": steps the market far faster than the quote timer and
+  // pushes every step, batched per millisecond, until the flood ends.
+  std::string startFlood(std::uint64_t quotesPerSecond, double seconds);
+  void floodTick();
+  std::string floodStatus() const;
+  std::string lastPrices() const;
 
   // Simulated customers (simulated_customers.cpp).
   void scheduleSimulation();
@@ -188,7 +195,15 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   asio::steady_timer m_quoteTimer;
   asio::steady_timer m_simTimer;
   asio::steady_timer m_saveTimer;
+  asio::steady_timer m_floodTimer;
   bool m_quotesPaused = false;
+  struct Flood {
+    std::uint64_t quotesPerSecond = 0;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point end;
+    std::uint64_t sent = 0;  // contract pushes
+    bool running = false;
+  } m_flood;
   // Control-port switches for the client's time-out and verdict paths.
   bool m_queryMuted = false;          // query requests get no answer
   std::string m_nextPasswordVerdict;  // answers the next editpwd@ instead of checking it

@@ -84,3 +84,67 @@ void Brokerage::publishCode(const std::string& code) {
 }
 
 }  // namespace velmora::sandbox
+
+namespace velmora::sandbox {
+
+namespace {
+constexpr auto kFloodTick = std::chrono::milliseconds(1);
+}  // namespace
+
+std::string Brokerage::startFlood(std::uint64_t quotesPerSecond, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  m_flood.quotesPerSecond = quotesPerSecond;
+  m_flood.start = Clock::now();
+  m_flood.end = m_flood.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  m_flood.sent = 0;
+  bool wasRunning = m_flood.running;
+  m_flood.running = true;
+  if (!wasRunning) floodTick();
+  return "ok";
+}
+
+// Catches up with the rate by wall time, so that a slow tick is made good by
+// the next one; each market's pushes of one tick go out as one message.
+void Brokerage::floodTick() {
+  using Clock = std::chrono::steady_clock;
+  if (m_shutDown || !m_flood.running) return;
+  auto now = std::min(Clock::now(), m_flood.end);
+  double elapsed = std::chrono::duration<double>(now - m_flood.start).count();
+  auto due = static_cast<std::uint64_t>(elapsed * static_cast<double>(m_flood.quotesPerSecond));
+  const std::size_t perStep = contracts().size();
+  if (due > m_flood.sent + perStep) {
+    std::uint64_t steps = (due - m_flood.sent) / perStep;
+    std::map<std::string, std::string> texts;
+    for (std::uint64_t i = 0; i < steps; ++i) {
+      m_market.step();
+      for (const auto& m : markets()) texts[m.code] += marketQuotes(m_market, m.code, false);
+    }
+    ++m_quoteSteps;
+    m_flood.sent += steps * perStep;
+    for (const auto& [market, text] : texts) {
+      for (auto& c : connectionsWhere(Target{ServerRole::Market, market, ""}, true)) send(*c, text);
+    }
+  }
+  if (Clock::now() >= m_flood.end) {
+    m_flood.running = false;
+    return;
+  }
+  m_floodTimer.expires_after(kFloodTick);
+  m_floodTimer.async_wait([this](asio::error_code ec) {
+    if (!ec) floodTick();
+  });
+}
+
+std::string Brokerage::floodStatus() const {
+  return std::string("ok ") + (m_flood.running ? "running" : "idle") + " sent=" + std::to_string(m_flood.sent);
+}
+
+std::string Brokerage::lastPrices() const {
+  std::string text = "ok";
+  for (const auto& c : contracts()) {
+    if (const QuoteState* q = m_market.quote(c.code)) text += " " + c.code + "=" + formatTicks(c, q->last);
+  }
+  return text;
+}
+
+}  // namespace velmora::sandbox

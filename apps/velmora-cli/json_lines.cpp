@@ -8,6 +8,7 @@
 
 #include "apps/velmora-cli/json_text.h"
 #include "client/gateway/decoders/records.h"
+#include "client/gateway/market_congestion.h"
 #include "client/gateway/requests.h"
 #include "client/market/contract_list.h"
 #include "client/market/depth_book.h"
@@ -135,6 +136,11 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     setInt(o, "connection", q->connectionId);
     json_object_set_new(o, "quote", quoteJson(q->latest));
     setInt(o, "ticks", static_cast<long long>(q->ticks.size()));
+  } else if (const auto* congestion = m.payload<gateway::MarketCongestion>()) {
+    setInt(o, "connection", congestion->connectionId);
+    json_object_set_new(o, "congested", json_boolean(congestion->congested));
+    if (congestion->congested) set(o, "status", gateway::kCongestionText);
+    setInt(o, "marketShed", static_cast<long long>(congestion->shedItems));
   } else if (const auto* c = m.payload<market::ContractList>()) {
     set(o, "marketCode", c->header.marketCode);
     set(o, "boardName", c->header.boardName);
@@ -228,6 +234,7 @@ std::string connectionsJson(const deploy::ConnectionReport& report) {
                         r.connectMicros < 0 ? json_null() : json_real(static_cast<double>(r.connectMicros) / 1000.0));
     set(row, "connectedAt", deploy::formatLocalTime(r.connectedAt));
     setInt(row, "reconnects", r.connects > 0 ? r.connects - 1 : 0);
+    setInt(row, "marketShed", static_cast<long long>(r.shedItems));
     json_array_append_new(rows, row);
   }
   json_object_set_new(o.get(), "connections", rows);

@@ -26,6 +26,7 @@ ConnectionReport makeConnectionReport(const gateway::ConnectionManager& manager,
       row.connectMicros = stats.connectMicros;
       row.connectedAt = static_cast<std::time_t>(stats.connectedAt);
       row.connects = stats.connects;
+      row.shedItems = c.network()->shedItems();
     } else {
       row.state = "已停止";
     }

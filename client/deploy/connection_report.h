@@ -20,7 +20,8 @@ struct ConnectionStatusRow {
   std::string state;  // "已连接", "连接中", "未连接", "已停止"
   std::int64_t connectMicros = -1;
   std::time_t connectedAt = 0;
-  int connects = 0;  // more than one: it was reconnected
+  int connects = 0;             // more than one: it was reconnected
+  std::uint64_t shedItems = 0;  // market pushes folded away while its reader was behind
 };
 
 struct ConnectionReport {

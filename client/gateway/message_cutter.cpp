@@ -6,9 +6,8 @@ namespace velmora::gateway {
 
 namespace {
 
-constexpr std::string_view kFrameStart = "^^";
-constexpr std::string_view kLengthEnd = "~~";
 constexpr std::string_view kTerminator = "#@";
+constexpr std::size_t kPair = 2;  // every delimiter is two bytes
 
 // Leading decimal digits; `tooLarge` once the value passes `cap`.
 std::size_t leadingLength(std::string_view text, std::size_t cap, bool& tooLarge) {
@@ -25,9 +24,17 @@ std::size_t leadingLength(std::string_view text, std::size_t cap, bool& tooLarge
   return value;
 }
 
-// Where the next scan may start: a pattern of two bytes may straddle the end.
-std::size_t rescanFrom(std::size_t size) {
-  return size == 0 ? 0 : size - 1;
+// Offset in `text` of the first pair starting before `before`, or npos.
+std::size_t findPairBefore(std::string_view text, std::size_t before, char first, char second) {
+  std::size_t end = std::min(text.size(), before + 1);
+  const char* hit = findPair(text.data(), text.data() + end, first, second);
+  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
+}
+
+std::size_t findPairIn(std::string_view text, std::size_t from, char first, char second) {
+  if (from >= text.size()) return std::string_view::npos;
+  const char* hit = findPair(text.data() + from, text.data() + text.size(), first, second);
+  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
 }
 
 }  // namespace
@@ -35,73 +42,92 @@ std::size_t rescanFrom(std::size_t size) {
 void MessageCutter::discardAll() {
   m_discardedBytes += m_buffer.size();
   m_buffer.release();
-  m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
+  m_frameEnd = 0;
 }
 
-void MessageCutter::dropFront(std::size_t n) {
-  m_discardedBytes += n;
-  m_buffer.drain(n);
-  m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
+std::size_t MessageCutter::cut(std::string_view window, const Sink& sink) {
+  std::size_t pos = 0;
+  m_frameEnd = 0;
+  while (pos < window.size()) {
+    std::string_view rest = window.substr(pos);
+    std::size_t caret = findPairIn(rest, 0, '^', '^');
+    if (caret == std::string_view::npos) {
+      std::size_t last = rest.rfind(kTerminator);
+      if (last == std::string_view::npos) return pos;
+      sink(rest.substr(0, last + kPair));
+      pos += last + kPair;
+      continue;
+    }
+    if (caret > 0) {
+      // Replies in front of the frame go on before it; the text between the
+      // last of them and the "^^" can never end, so it is dropped.
+      std::size_t last = rest.substr(0, caret).rfind(kTerminator);
+      std::size_t sent = last == std::string_view::npos ? 0 : last + kPair;
+      if (sent > 0) sink(rest.substr(0, sent));
+      m_discardedBytes += caret - sent;
+      pos += caret;
+      rest = window.substr(pos);
+    }
+    std::size_t tilde = findPairIn(rest, kPair, '~', '~');
+    if (tilde == std::string_view::npos) return pos;
+    std::size_t header = tilde + kPair;
+    std::size_t lengthText = tilde - kPair;
+    bool tooLarge = false;
+    std::size_t length = leadingLength(rest.substr(kPair, lengthText), m_limit, tooLarge);
+    if (lengthText > kMaxLengthText || tooLarge || header > m_limit || length > m_limit - header) {
+      // Only the bad header goes: what follows it may still be a message,
+      // and the outcome must not depend on how the reads were cut.
+      m_discardedBytes += header;
+      pos += header;
+      continue;
+    }
+    if (rest.size() < header + length) {
+      m_frameEnd = header + length;
+      return pos;
+    }
+    sink(rest.substr(header, length));
+    pos += header + length;
+  }
+  return pos;
+}
+
+MessageCutter::Prefix MessageCutter::completingPrefix(std::string_view bytes) const {
+  std::string_view held = m_buffer.view();
+  const char lastHeld = held.back();
+  if (held.size() >= kPair && held[0] == '^' && held[1] == '^') {
+    if (m_frameEnd > 0) {
+      std::size_t missing = m_frameEnd - held.size();
+      return missing <= bytes.size() ? Prefix{missing, true} : Prefix{bytes.size(), false};
+    }
+    // The header waits for its "~~", which may straddle the reads.
+    if (held.size() > kPair && lastHeld == '~' && bytes[0] == '~') return {1, true};
+    std::size_t tilde = findPairIn(bytes, 0, '~', '~');
+    return tilde == std::string_view::npos ? Prefix{bytes.size(), false} : Prefix{tilde + kPair, true};
+  }
+  // Text waiting for its "#@", unless a "^^" comes first and drops it.
+  if ((lastHeld == '#' && bytes[0] == '@') || (lastHeld == '^' && bytes[0] == '^')) return {1, true};
+  std::size_t terminator = findPairIn(bytes, 0, '#', '@');
+  std::size_t caret = findPairBefore(bytes, terminator == std::string_view::npos ? bytes.size() : terminator, '^', '^');
+  if (caret != std::string_view::npos) return {caret + kPair, true};
+  if (terminator != std::string_view::npos) return {terminator + kPair, true};
+  return {bytes.size(), false};
 }
 
 void MessageCutter::feed(std::string_view bytes, const Sink& sink) {
-  if (bytes.empty()) return;
-  if (!m_buffer.append(bytes)) {
-    m_discardedBytes += bytes.size();
-    return;
-  }
-  for (;;) {
-    std::size_t caret = m_buffer.find(kFrameStart, m_noCaretBefore);
-    if (caret != ByteBuffer::npos) {
-      if (caret > 0) {
-        // Replies in front of the frame go on before it; the text between
-        // the last of them and the "^^" can never end, so it is dropped.
-        std::size_t last = m_buffer.view().substr(0, caret).rfind(kTerminator);
-        if (last != std::string_view::npos) {
-          std::size_t end = last + kTerminator.size();
-          sink(std::string_view(m_buffer.data(), end));
-          m_buffer.drain(end);
-          caret -= end;
-        }
-        if (caret > 0) dropFront(caret);
-        m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
-      }
-      std::size_t tilde = m_buffer.find(kLengthEnd, std::max(m_noTildeBefore, kFrameStart.size()));
-      if (tilde == ByteBuffer::npos) {
-        m_noTildeBefore = rescanFrom(m_buffer.size());
-        break;
-      }
-      std::size_t header = tilde + kLengthEnd.size();
-      std::size_t lengthText = tilde - kFrameStart.size();
-      bool tooLarge = false;
-      std::size_t length =
-          leadingLength(std::string_view(m_buffer.data() + kFrameStart.size(), lengthText), m_limit, tooLarge);
-      if (lengthText > kMaxLengthText || tooLarge || header > m_limit || length > m_limit - header) {
-        // Only the bad header goes: what follows it may still be a message,
-        // and the outcome must not depend on how the reads were cut.
-        dropFront(header);
-        if (m_buffer.empty()) break;
-        continue;
-      }
-      if (m_buffer.size() < header + length) break;
-      sink(std::string_view(m_buffer.data() + header, length));
-      m_buffer.drain(header + length);
-    } else {
-      m_noCaretBefore = rescanFrom(m_buffer.size());
-      std::string_view rest = m_buffer.view().substr(m_noTerminatorBefore);
-      std::size_t last = rest.rfind(kTerminator);
-      if (last == std::string_view::npos) {
-        m_noTerminatorBefore = rescanFrom(m_buffer.size());
-        break;
-      }
-      std::size_t end = m_noTerminatorBefore + last + kTerminator.size();
-      sink(std::string_view(m_buffer.data(), end));
-      m_buffer.drain(end);
-    }
-    m_noCaretBefore = m_noTildeBefore = m_noTerminatorBefore = 0;
-    if (m_buffer.empty()) {
-      m_buffer.release();
+  while (!bytes.empty() && !m_buffer.empty()) {
+    Prefix prefix = completingPrefix(bytes);
+    if (!m_buffer.append(bytes.data(), prefix.length)) {
+      m_discardedBytes += bytes.size();
       return;
+    }
+    bytes.remove_prefix(prefix.length);
+    if (prefix.completes) m_buffer.drain(cut(m_buffer.view(), sink));
+  }
+  if (!bytes.empty()) {
+    bytes.remove_prefix(cut(bytes, sink));
+    if (!bytes.empty() && !m_buffer.append(bytes)) {
+      m_discardedBytes += bytes.size();
+      m_frameEnd = 0;
     }
   }
   if (m_buffer.size() > m_limit) discardAll();

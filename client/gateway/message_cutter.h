@@ -27,6 +27,10 @@ namespace velmora::gateway {
 //
 // Nothing is buffered beyond `limit` bytes: text that waits for its "#@"
 // past it is discarded.
+//
+// Messages are cut from the read in place; only the unfinished tail of a
+// read is copied into the buffer, and the next read adds just the bytes that
+// finish it, so each byte is copied at most once.
 // Not thread-safe; the owning connection's lock guards it.
 class MessageCutter {
  public:
@@ -37,7 +41,8 @@ class MessageCutter {
 
   explicit MessageCutter(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
 
-  // Appends one read and hands every complete message to `sink`, in order.
+  // Hands every message completed by this read to `sink`, in order, and
+  // keeps what is unfinished.
   void feed(std::string_view bytes, const Sink& sink);
 
   std::size_t buffered() const { return m_buffer.size(); }
@@ -46,17 +51,25 @@ class MessageCutter {
   std::uint64_t discardedBytes() const { return m_discardedBytes; }
 
  private:
+  struct Prefix {
+    std::size_t length;  // bytes of the read to add to the buffer
+    bool completes;      // the buffer can be cut further afterwards
+  };
+
+  // Cuts every complete message from the front of `window`; returns how many
+  // leading bytes are done with (sent on or dropped). The rest waits.
+  std::size_t cut(std::string_view window, const Sink& sink);
+  // How much of `bytes` the buffered, unfinished part needs before it can be
+  // cut again.
+  Prefix completingPrefix(std::string_view bytes) const;
   void discardAll();
-  void dropFront(std::size_t n);
 
   ByteBuffer m_buffer;
   std::size_t m_limit;
   std::uint64_t m_discardedBytes = 0;
-  // Offsets before which the buffer is known to hold no "^^" / "~~" / "#@",
-  // so that a message arriving in many reads is not scanned again each time.
-  std::size_t m_noCaretBefore = 0;
-  std::size_t m_noTildeBefore = 0;
-  std::size_t m_noTerminatorBefore = 0;
+  // Length of the frame at the front of the unfinished part once its header
+  // is known, else 0.
+  std::size_t m_frameEnd = 0;
 };
 
 }  // namespace velmora::gateway

@@ -47,9 +47,59 @@ bool CNetwork::sendBytes(std::string_view wire) {
 
 std::vector<ReceivedMessage> CNetwork::takeQueue() {
   std::lock_guard lock(m_queueLock);
-  std::vector<ReceivedMessage> taken(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
+  std::vector<ReceivedMessage> taken;
+  taken.reserve(m_queue.size() + 1);
+  taken.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
   m_queue.clear();
+  m_queuedBytes = 0;
+  if (!m_backlog.empty()) {
+    ReceivedMessage folded;
+    folded.text = m_backlog.take(folded.stamp);
+    taken.push_back(std::move(folded));
+  }
   return taken;
+}
+
+void CNetwork::addWakeEvent(const std::shared_ptr<platform::WakeEvent>& wake) {
+  std::lock_guard lock(m_wakeLock);
+  std::erase_if(m_wakeEvents, [](const auto& w) { return w.expired(); });
+  m_wakeEvents.push_back(wake);
+}
+
+void CNetwork::ringWakeEvents() {
+  std::lock_guard lock(m_wakeLock);
+  for (const auto& w : m_wakeEvents) {
+    if (auto wake = w.lock()) wake->ring();
+  }
+}
+
+void CNetwork::setBacklogBound(std::size_t bytes) {
+  std::lock_guard lock(m_queueLock);
+  m_backlogBound = bytes;
+}
+
+// Under the buffer lock, on the I/O thread.
+void CNetwork::queueMessage(const std::string& stamp, std::string text) {
+  std::lock_guard queueLock(m_queueLock);
+  // Once folding has started it goes on until the reader takes the queue,
+  // so that the folded values stay behind everything queued before them.
+  if (m_backlogBound > 0 && (m_queuedBytes > m_backlogBound || !m_backlog.empty())) {
+    if (QuoteBacklog::foldable(text)) {
+      std::uint64_t shedBefore = m_backlog.shedItems();
+      m_backlog.fold(stamp, text);
+      m_shedItems += m_backlog.shedItems() - shedBefore;
+      m_lastFoldAt = std::chrono::steady_clock::now().time_since_epoch().count();
+      return;
+    }
+    if (!m_backlog.empty()) {
+      ReceivedMessage folded;
+      folded.text = m_backlog.take(folded.stamp);
+      m_queuedBytes += folded.text.size();
+      m_queue.push_back(std::move(folded));
+    }
+  }
+  m_queuedBytes += text.size();
+  m_queue.push_back(ReceivedMessage{stamp, std::move(text)});
 }
 
 std::size_t CNetwork::queuedCount() const {
@@ -99,25 +149,27 @@ HandleResult CNetwork::onSend(platform::tcp::TcpClient&, std::string_view) {
 HandleResult CNetwork::onReceive(platform::tcp::TcpClient&, std::string_view bytes) {
   if (bytes.empty()) return HandleResult::kOk;
   const std::string stamp = arrivalStamp();
-  std::lock_guard bufferLock(m_bufferLock);
-  m_cutter.feed(bytes, [&](std::string_view message) {
-    bool refused = message.find(kStatusRefused) != std::string_view::npos;
-    bool accepted = !refused && message.find(kStatusAccepted) != std::string_view::npos;
-    std::string text = platform::text::gbkToUtf8Lossy(message);
-    {
-      std::lock_guard queueLock(m_queueLock);
-      m_queue.push_back(ReceivedMessage{stamp, text});
-    }
-    if (refused) {
-      m_loginState.store(kNetLoginRefused);
-    } else if (accepted) {
-      {
+  bool queued = false;
+  {
+    std::lock_guard bufferLock(m_bufferLock);
+    m_cutter.feed(bytes, [&](std::string_view message) {
+      bool refused = message.find(kStatusRefused) != std::string_view::npos;
+      bool accepted = !refused && message.find(kStatusAccepted) != std::string_view::npos;
+      std::string text = platform::text::gbkToUtf8Lossy(message);
+      if (accepted) {
         std::lock_guard replyLock(m_loginReplyLock);
-        m_lastLoginReply = std::move(text);
+        m_lastLoginReply = text;
       }
-      m_loginState.store(kNetLoginAccepted);
-    }
-  });
+      queueMessage(stamp, std::move(text));
+      queued = true;
+      if (refused) {
+        m_loginState.store(kNetLoginRefused);
+      } else if (accepted) {
+        m_loginState.store(kNetLoginAccepted);
+      }
+    });
+  }
+  if (queued) ringWakeEvents();
   return HandleResult::kOk;
 }
 

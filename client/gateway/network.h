@@ -13,8 +13,10 @@
 
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/message_cutter.h"
+#include "client/gateway/quote_backlog.h"
 #include "client/gateway/received_message.h"
 #include "platform/tcp/tcp_client.h"
+#include "platform/wake_event.h"
 
 namespace velmora::gateway {
 
@@ -24,12 +26,19 @@ enum NetworkLoginState : int { kNetLoginWaiting = -1, kNetLoginRefused = 0, kNet
 // One connection to a server the login gateway assigned to the account. Its
 // TCP client's I/O thread cuts the received bytes into messages (see
 // MessageCutter), converts each from GBK to UTF-8 and queues it with its
-// arrival stamp; the readers take the queue. The connection manager owns the
-// object and drives reconnection from the close/error hook.
+// arrival stamp; the readers take the queue, woken by the receive event.
+// The connection manager owns the object and drives reconnection from the
+// close/error hook.
+//
+// A market data connection may bound its backlog: once the queue holds
+// more text than the bound, further pushes are folded into their latest
+// values (QuoteBacklog) until the reader takes the queue, and what the fold
+// replaced is counted. Other connections never fold or drop a message.
 //
 // Locks: bufferLock guards the cutter, queueLock the queue, loginReplyLock
 // lastLoginReply; the receive event holds bufferLock and takes the other two
-// inside it, never the other way round. threadLock is the owner's, for its
+// inside it, never the other way round; the wake hooks are rung after
+// the queue lock is let go. threadLock is the owner's, for its
 // connection thread; this class never takes it.
 class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListener {
  public:
@@ -56,9 +65,22 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   // Wire bytes as they are.
   bool sendBytes(std::string_view wire);
 
-  // Every queued message, oldest first; the queue is left empty. Any thread.
+  // Every queued message, oldest first, then the folded backlog as one
+  // message; the queue is left empty. Any thread.
   std::vector<ReceivedMessage> takeQueue();
   std::size_t queuedCount() const;
+
+  // Rung (from the I/O thread) whenever messages were queued. Held weakly:
+  // a reader that ends simply lets its event go.
+  void addWakeEvent(const std::shared_ptr<platform::WakeEvent>& wake);
+
+  // Market data only: fold pushes once more than `bytes` of text wait; 0
+  // (the default) never folds.
+  void setBacklogBound(std::size_t bytes);
+  // Push items the fold dropped for a later value, since the start.
+  std::uint64_t shedItems() const { return m_shedItems.load(); }
+  // Steady-clock time of the last fold (nanoseconds since its epoch), 0 none.
+  std::int64_t lastFoldAt() const { return m_lastFoldAt.load(); }
 
   // Text of the last message that carried "loginresult@status:1".
   std::string lastLoginReply() const;
@@ -97,8 +119,18 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
 
   mutable std::mutex m_bufferLock;
   MessageCutter m_cutter;
+  void queueMessage(const std::string& stamp, std::string text);
+  void ringWakeEvents();
+
   mutable std::mutex m_queueLock;
   std::deque<ReceivedMessage> m_queue;
+  std::size_t m_queuedBytes = 0;
+  std::size_t m_backlogBound = 0;
+  QuoteBacklog m_backlog;
+  std::atomic<std::uint64_t> m_shedItems{0};
+  std::atomic<std::int64_t> m_lastFoldAt{0};
+  std::mutex m_wakeLock;
+  std::vector<std::weak_ptr<platform::WakeEvent>> m_wakeEvents;
   mutable std::mutex m_loginReplyLock;
   std::string m_lastLoginReply;
   std::atomic<int> m_loginState{kNetLoginWaiting};

@@ -1,6 +1,10 @@
 #include "client/shell/connection_wiring.h"
 
+#include <memory>
+#include <set>
+
 #include "client/desk/place_order_handler.h"
+#include "client/gateway/market_congestion.h"
 
 namespace velmora::shell {
 
@@ -27,6 +31,21 @@ void wireConnections(CKavendoDlg& dialog, gateway::ConnectionService& service) {
                       return 0;
                     });
   }
+  // "行情拥堵" in the fifth pane while any market connection folds its pushes.
+  auto congested = std::make_shared<std::set<int>>();
+  dialog.hub().on(platform::Msg::MarketCongestion, [&dialog, congested](const platform::Message& m) {
+    const auto* report = m.payload<gateway::MarketCongestion>();
+    if (report == nullptr) return 0;
+    bool before = !congested->empty();
+    if (report->congested) {
+      congested->insert(report->connectionId);
+    } else {
+      congested->erase(report->connectionId);
+    }
+    if (before != !congested->empty())
+      dialog.view().setStatusText(kCongestionPane, before ? "" : gateway::kCongestionText);
+    return 0;
+  });
   if (!hooks.deskTimeoutTick) {
     hooks.deskTimeoutTick = [&dialog] {
       auto& desk = dialog.deskBusyState();

@@ -170,6 +170,10 @@ TEST_F(CliAgainstSandbox, KilledTradeSocketReconnectsAndLogsInAgain) {
 TEST_F(CliAgainstSandbox, ConnectionsCommandShowsStateConnectTimeAndTheReconnect) {
   startCustomer();
   ASSERT_TRUE(sawLine(kTradeUp));
+  // The reader reports the re-login as soon as the reply arrives; the
+  // connection thread sees it on its next login step. A drop before that
+  // takes the fallback path (one more connect), which is not this case.
+  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
   ASSERT_TRUE(eventually([&] { return countLines(kTradeUp) == 2; }));
   m_in.push("connections");

@@ -71,8 +71,9 @@ TEST(NetworkReceive, ReplySplitByTcpIsQueuedWhole) {
   peer.send(0, "OrderInfo@oid:1#code:CL#");
   ASSERT_TRUE(eventually([&] { return network.bufferedBytes() > 0; }));
   peer.send(0, "status:2#@OrderInfo@oid:2#@");
-  EXPECT_EQ(texts(takeAtLeast(network, 1)),
-            (std::vector<std::string>{"OrderInfo@oid:1#code:CL#status:2#@OrderInfo@oid:2#@"}));
+  // The finished reply goes on by itself; the next one is cut from the read.
+  EXPECT_EQ(texts(takeAtLeast(network, 2)),
+            (std::vector<std::string>{"OrderInfo@oid:1#code:CL#status:2#@", "OrderInfo@oid:2#@"}));
 }
 
 TEST(NetworkReceive, LoginRepliesSetTheLoginState) {

@@ -11,6 +11,7 @@
 #include "client/gateway/decoders/market_decoder.h"
 #include "client/gateway/decoders/query_decoder.h"
 #include "client/gateway/decoders/trade_decoder.h"
+#include "client/gateway/market_congestion.h"
 
 namespace velmora::gateway {
 
@@ -33,7 +34,8 @@ std::shared_ptr<ManagedConnection> thirdConnectionOf(const ConnectionManager& m)
 
 struct ConnectionReaders::Reader {
   std::function<void(Reader&)> cycle;
-  platform::StopEvent stop;
+  // Rung by the connection when messages arrive; also carries the stop.
+  std::shared_ptr<platform::WakeEvent> wake = std::make_shared<platform::WakeEvent>();
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -74,23 +76,27 @@ ConnectionReaders::ConnectionReaders(Context context) : m_context(std::move(cont
 }
 
 ConnectionReaders::~ConnectionReaders() {
-  for (auto& r : m_readers) r->stop.set();
+  for (auto& r : m_readers) r->wake->stop();
   if (m_poll) m_poll->stop();
   for (auto& r : m_readers) {
     if (r->thread.joinable()) r->thread.join();
   }
 }
 
-void ConnectionReaders::launch(std::function<void(Reader&)> cycle) {
+void ConnectionReaders::launch(const std::shared_ptr<ManagedConnection>& connection,
+                               std::function<void(Reader&)> cycle) {
   auto reader = std::make_unique<Reader>();
   reader->cycle = std::move(cycle);
   Reader* r = reader.get();
+  connection->network()->addWakeEvent(r->wake);
+  // The pause bounds how late a lost connection is noticed; data wakes the
+  // reader at once, and whatever queued meanwhile is taken in one cycle.
   const auto pause = m_context.timings.readerCycle;
   r->thread = std::thread([r, pause] {
-    while (!r->stop.isSet()) {
+    while (!r->wake->stopped()) {
       r->nextCycleAtOnce = false;
       r->cycle(*r);
-      if (!r->nextCycleAtOnce && r->stop.waitFor(pause)) break;
+      if (!r->nextCycleAtOnce && r->wake->wait(pause)) break;
     }
     std::lock_guard lock(r->mutex);
     r->done = true;
@@ -108,13 +114,18 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
     auto connection = c.manager.connection(kTypeMarketData, record.role());
     if (!connection) continue;
     auto decoder = std::make_shared<MarketDecoder>(++connectionId);
-    launch([this, connection, decoder](Reader&) {
+    connection->network()->setBacklogBound(c.timings.marketBacklogBytes);
+    auto congestion = std::make_shared<CongestionReport>(connectionId);
+    launch(connection, [this, connection, decoder, congestion](Reader&) {
       if (!connection->isConnected() && !decoder->stale()) m_outlet->apply(decoder->connectionDown());
       auto queue = connection->network()->takeQueue();
       std::vector<StampedText> texts;
       texts.reserve(queue.size());
       for (const auto& m : queue) texts.push_back({m.stamp, m.text});
       m_outlet->apply(decoder->decodeCycle(texts));
+      if (auto change = congestion->update(*connection->network())) {
+        m_context.hub.send(platform::Msg::MarketCongestion, *change);
+      }
     });
   }
 
@@ -125,7 +136,7 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
     auto decoder = std::make_shared<DepthDecoder>();
     // The books say which market's connection they came from.
     decoder->book().connectionText = record.role();
-    launch([this, connection, decoder](Reader& reader) {
+    launch(connection, [this, connection, decoder](Reader& reader) {
       auto queue = connection->network()->takeQueue();
       if (!connection->isConnected()) decoder->reset();
       if (queue.empty()) return;
@@ -142,7 +153,7 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
   // Trade, customer-order, query and client-list readers share one loop.
   auto textReader = [this](std::shared_ptr<ManagedConnection> connection, std::atomic<int>& state, int role,
                            bool reportsLoss, std::function<DecoderSteps(std::string_view, int)> decode) {
-    launch([this, connection, &state, role, reportsLoss, decode](Reader&) {
+    launch(connection, [this, connection, &state, role, reportsLoss, decode](Reader&) {
       if (connection->isConnected()) {
         for (const auto& m : connection->network()->takeQueue()) m_outlet->apply(decode(m.text, state.load()));
       } else if (state == kLoggedIn) {
@@ -178,7 +189,7 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
 }
 
 bool ConnectionReaders::stop(std::chrono::milliseconds bound) {
-  for (auto& r : m_readers) r->stop.set();
+  for (auto& r : m_readers) r->wake->stop();
   if (m_poll) m_poll->requestStop();
   auto deadline = std::chrono::steady_clock::now() + bound;
   bool all = true;

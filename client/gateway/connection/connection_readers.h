@@ -14,13 +14,16 @@
 #include "client/gateway/decoders/decoder_effects_base.h"
 #include "client/gateway/decoders/decoder_outlet.h"
 #include "platform/hub.h"
-#include "platform/stop_event.h"
+#include "platform/wake_event.h"
 
 namespace velmora::gateway {
 
-// The reader threads of the account's connections: every cycle (100 ms)
-// each takes what its connection received, decodes it and hands the
-// records to the main window through the hub. One reader per market data
+// The reader threads of the account's connections: each wakes when its
+// connection received something (and at least every 100 ms), takes all
+// that is queued, decodes it and hands the records to the main window
+// through the hub. A market reader also reports its connection's
+// congestion (MarketCongestion) when it begins, ends or, while it lasts,
+// once a second. One reader per market data
 // and depth connection; for an account, a trade reader, a query reader
 // (which runs the start-up poll), a customer-order reader on the third
 // connection and a client-list reader on the proxy query connection.
@@ -62,7 +65,7 @@ class ConnectionReaders {
   struct Reader;
   class Effects;
 
-  void launch(std::function<void(Reader&)> cycle);
+  void launch(const std::shared_ptr<ManagedConnection>& connection, std::function<void(Reader&)> cycle);
 
   Context m_context;
   StartupPollFlags m_pollFlags;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace velmora::gateway {
 
@@ -24,6 +25,8 @@ struct ConnectionTimings {
   int pollSteps = 10;       // start-up poll: steps of pollStep per query
   ms pollStep{100};
   ms readerStopBound{3000};  // shutdown: how long to wait for the readers
+  // Queued text of a market connection past which pushes are folded.
+  std::size_t marketBacklogBytes = 256 * 1024;
 };
 
 }  // namespace velmora::gateway
