@@ -20,6 +20,9 @@ namespace velmora::gateway {
 // the decoder would have applied the surviving items in. Volumes are whole
 // numbers, not increments, so the latest volume is the right one and the
 // decoder's current hand becomes the difference over the folded span.
+// The decoder also raises the high and lowers the low with every last
+// price, so the highest and lowest last price since the last high and low
+// item go back too, just before the latest last price.
 //
 // Messages holding a status or a contract list are never folded: they keep
 // their place in the queue. Not thread-safe; the connection's queue lock
@@ -55,6 +58,11 @@ class QuoteBacklog {
   struct Contract {
     std::array<Slot, kKnownKeys> known;
     std::vector<Slot> other;  // items with none of the keys, kept verbatim
+    // Last-price items since the last high (low) item, with their value.
+    Slot highest;
+    Slot lowest;
+    double highestValue = 0;
+    double lowestValue = 0;
   };
   struct CodeHash {
     using is_transparent = void;
@@ -62,6 +70,7 @@ class QuoteBacklog {
   };
 
   void foldItem(std::string_view code, std::string_view item);
+  void trackExtremes(Contract& contract, int key, std::string_view item);
   Slot& slotFor(Contract& contract, std::string_view item);
 
   std::unordered_map<std::string, Contract, CodeHash, std::equal_to<>> m_contracts;

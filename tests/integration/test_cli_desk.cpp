@@ -93,18 +93,18 @@ class DeskAgainstSandbox : public ::testing::Test {
   void TearDown() override { m_sandbox.stop(); }
 
   // Logs in and waits until the start-up load has ended (three order pages at least).
-  void start(Client& c, const std::string& user = "demo", const std::string& password = "demo123") {
+  void start(Client& c, const std::string& user = "demo", const std::string& password = "demo123",
+             velmora::gateway::ConnectionTimings timings = velmora::testing::cliTestTimings()) {
     c.in.push(password);
     std::vector<std::string> args{
         "--root", m_root.path(), "--server",        "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway),
         "--user", user,          "--password-stdin"};
-    c.thread = std::thread([&c, args] {
-      c.exit =
-          velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), velmora::testing::cliTestTimings());
+    c.thread = std::thread([&c, args, timings] {
+      c.exit = velmora::cli::runCli(args, c.in.stream(), c.out.stream(), c.err.stream(), timings);
     });
   }
-  void startAndSettle(Client& c) {
-    start(c);
+  void startAndSettle(Client& c, velmora::gateway::ConnectionTimings timings = velmora::testing::cliTestTimings()) {
+    start(c, "demo", "demo123", timings);
     ASSERT_TRUE(c.saw(R"({"event":"login","result":1)"));
     ASSERT_TRUE(eventually([&] { return c.count(R"({"msg":11095)") >= 3; }, 10s));
     c.in.push("select CLN6");
@@ -257,4 +257,49 @@ TEST_F(DeskAgainstSandbox, BusyCommandsAreRefusedAndSilentQueriesTimeOut) {
   c.in.push("panel 1676 查询");
   EXPECT_TRUE(c.saw(R"({"panel":1624,"flag":0,"text":"币种:)"));
   EXPECT_EQ(c.count(R"("box")"), 3);
+}
+
+TEST_F(DeskAgainstSandbox, OrdersGetEveryReplyWhileTheQuotesFloodAndThePricesCatchUp) {
+  // A small market backlog, so that the flood is folded at once.
+  auto timings = velmora::testing::cliTestTimings();
+  timings.marketBacklogBytes = 1024;
+  Client c;
+  startAndSettle(c, timings);
+  ASSERT_EQ(m_sandbox.admin("pause-quotes"), "ok");
+  ASSERT_EQ(m_sandbox.admin("flood 300000 1.5"), "ok");
+  constexpr int kOrders = 12;
+  for (int i = 0; i < kOrders; ++i) c.in.push("ticket 买入 限价 1 原油2607(主力) 1.00");
+  auto working = [&] {
+    std::string rows = shownOrderRows(c);
+    int n = 0;
+    for (std::size_t at = rows.find(",已提交,"); at != std::string::npos; at = rows.find(",已提交,", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return working() == kOrders; }, 20s)) << shownOrderRows(c);
+  ASSERT_TRUE(eventually([&] { return m_sandbox.admin("flood").find("idle") != std::string::npos; }, 20s));
+  EXPECT_TRUE(c.saw(R"("congested":true,"status":"行情拥堵","marketShed":)"));
+
+  // Every contract's last price as the sandbox has it, once the flood is over.
+  std::string last = m_sandbox.admin("last");
+  std::size_t at = last.find(' ');
+  int contracts = 0;
+  while (at != std::string::npos) {
+    std::size_t next = last.find(' ', at + 1);
+    std::string word = last.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    std::size_t eq = word.find('=');
+    std::string code = word.substr(0, eq);
+    std::string price = word.substr(eq + 1);
+    EXPECT_TRUE(eventually(
+        [&] {
+          return !c.linesWith({"\"code\":\"" + code + "\",", "\"last\":\"" + price + "\""}).empty();
+        },
+        10s))
+        << code << " " << price;
+    ++contracts;
+    at = next;
+  }
+  EXPECT_EQ(contracts, 15);
+  EXPECT_TRUE(c.saw(R"("congested":false,)"));
+  c.quit();
+  EXPECT_EQ(c.exit, 0);
 }

@@ -163,3 +163,66 @@ TEST(NetworkLost, DestroyingWhileTheHookRunsWaitsForIt) {
   EXPECT_EQ(restarted.load(), 0);  // shut down: no new connection
   EXPECT_EQ(peer.connectionCount(), 1u);
 }
+
+namespace {
+
+std::string frame(const std::string& payload) {
+  return "^^" + std::to_string(payload.size()) + "~~" + payload;
+}
+
+}  // namespace
+
+TEST(NetworkBacklog, MarketPushesFoldPastTheBoundAndOtherMessagesKeepTheirPlace) {
+  ScriptedPeer peer;
+  CNetwork network;
+  network.setBacklogBound(40);  // two pushes of 25 bytes pass it
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+  std::string wire;
+  for (int i = 1; i <= 6; ++i)
+    wire += frame("[CL][lP=4" + std::to_string(i) + ".0]@[CL][bS=" + std::to_string(i) + "]@");
+  wire += frame("loginresult@status:-2#@");
+  wire += frame("[CL][lP=47.0]@") + frame("[CL][lP=48.0]@[GC][aS=1]@");
+  peer.send(0, wire);
+  ASSERT_TRUE(eventually([&] { return network.shedItems() == 7; }));
+  EXPECT_GT(network.lastFoldAt(), 0);
+  EXPECT_EQ(texts(network.takeQueue()),
+            (std::vector<std::string>{"[CL][lP=41.0]@[CL][bS=1]@", "[CL][lP=42.0]@[CL][bS=2]@",
+                                      // pushes 3 to 6 folded, ahead of the status that followed
+                                      // them; the lowest last price of the span goes too, for the low
+                                      "[CL][lP=43.0]@[CL][lP=46.0]@[CL][bS=6]@", "loginresult@status:-2#@",
+                                      "[CL][lP=47.0]@[CL][lP=48.0]@[GC][aS=1]@"}));
+  EXPECT_EQ(network.queuedCount(), 0u);
+
+  // Taken: the queue starts afresh below the bound.
+  peer.send(0, frame("[CL][lP=49.0]@"));
+  EXPECT_EQ(texts(takeAtLeast(network, 1)), std::vector<std::string>{"[CL][lP=49.0]@"});
+}
+
+TEST(NetworkBacklog, WithoutABoundNothingIsFoldedOrLost) {
+  // Trade and query connections: every reply arrives, in order, however far
+  // behind their reader is.
+  ScriptedPeer peer;
+  CNetwork network;
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+  std::string wire;
+  std::vector<std::string> sent;
+  for (int i = 0; i < 20000; ++i) {
+    sent.push_back("OrderInfo@cid:" + std::to_string(i) + "#st:Filled#@");
+    wire += sent.back();
+    if (i % 7 == 0) wire += frame("[CL][lP=4" + std::to_string(i) + "]@");
+  }
+  peer.send(0, wire);
+  std::vector<std::string> replies;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& m : network.takeQueue()) {
+      for (std::size_t pos = 0, hit; (hit = m.text.find("#@", pos)) != std::string::npos; pos = hit + 2) {
+        replies.push_back(m.text.substr(pos, hit + 2 - pos));
+      }
+    }
+    return replies.size() >= sent.size();
+  }));
+  EXPECT_EQ(replies, sent);
+  EXPECT_EQ(network.shedItems(), 0u);
+}
