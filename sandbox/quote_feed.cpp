@@ -120,6 +120,8 @@ void Brokerage::floodTick() {
       for (const auto& m : markets()) texts[m.code] += marketQuotes(m_market, m.code, false);
     }
     ++m_quoteSteps;
+    // Working orders meet the flood's prices once a tick, not once a step.
+    for (const auto& c : contracts()) m_engine.match(c.code);
     m_flood.sent += steps * perStep;
     for (const auto& [market, text] : texts) {
       for (auto& c : connectionsWhere(Target{ServerRole::Market, market, ""}, true)) send(*c, text);

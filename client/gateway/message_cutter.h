@@ -45,6 +45,10 @@ class MessageCutter {
   // keeps what is unfinished.
   void feed(std::string_view bytes, const Sink& sink);
 
+  // Drops what waits for more bytes (counted as discarded): a new stream
+  // starts.
+  void reset() { discardAll(); }
+
   std::size_t buffered() const { return m_buffer.size(); }
   std::size_t limit() const { return m_limit; }
   // Bytes thrown away so far by the discard rules (and failed allocations).

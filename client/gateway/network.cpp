@@ -128,6 +128,12 @@ HandleResult CNetwork::onPrepareConnect(platform::tcp::TcpClient&) {
 }
 
 HandleResult CNetwork::onConnect(platform::tcp::TcpClient&) {
+  {
+    // The bytes a lost connection left unfinished never get their end: the
+    // new stream must not be glued to them.
+    std::lock_guard lock(m_bufferLock);
+    m_cutter.reset();
+  }
   std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
   m_connectMicros = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::duration(now - m_connectStartNs.load()))

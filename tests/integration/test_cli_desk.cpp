@@ -266,7 +266,7 @@ TEST_F(DeskAgainstSandbox, OrdersGetEveryReplyWhileTheQuotesFloodAndThePricesCat
   Client c;
   startAndSettle(c, timings);
   ASSERT_EQ(m_sandbox.admin("pause-quotes"), "ok");
-  ASSERT_EQ(m_sandbox.admin("flood 300000 1.5"), "ok");
+  ASSERT_EQ(m_sandbox.admin("flood 300000 1"), "ok");
   constexpr int kOrders = 12;
   for (int i = 0; i < kOrders; ++i) c.in.push("ticket 买入 限价 1 原油2607(主力) 1.00");
   auto working = [&] {

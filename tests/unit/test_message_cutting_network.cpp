@@ -226,3 +226,21 @@ TEST(NetworkBacklog, WithoutABoundNothingIsFoldedOrLost) {
   EXPECT_EQ(replies, sent);
   EXPECT_EQ(network.shedItems(), 0u);
 }
+
+TEST(NetworkReceive, ANewConnectionStartsAFreshStream) {
+  // A frame cut off by the lost connection must not swallow the first bytes
+  // of the next one (there: the re-login reply).
+  ScriptedPeer peer;
+  CNetwork network;
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(1));
+  peer.send(0, "^^100~~[CL][lP=4");
+  ASSERT_TRUE(eventually([&] { return network.bufferedBytes() > 0; }));
+  peer.close(0);
+  ASSERT_TRUE(network.client().waitForState(ClientState::kStopped, std::chrono::seconds(10)));
+  ASSERT_TRUE(network.start("127.0.0.1", peer.port(), false));
+  ASSERT_TRUE(peer.waitForConnections(2));
+  peer.send(1, frame("loginresult@status:1#name:demo#@"));
+  EXPECT_EQ(texts(takeAtLeast(network, 1)), std::vector<std::string>{"loginresult@status:1#name:demo#@"});
+  EXPECT_EQ(network.loginState(), 1);
+}
