@@ -268,14 +268,19 @@ TEST_F(DeskAgainstSandbox, OrdersGetEveryReplyWhileTheQuotesFloodAndThePricesCat
   ASSERT_EQ(m_sandbox.admin("pause-quotes"), "ok");
   ASSERT_EQ(m_sandbox.admin("flood 300000 1"), "ok");
   constexpr int kOrders = 12;
-  for (int i = 0; i < kOrders; ++i) c.in.push("ticket 买入 限价 1 原油2607(主力) 1.00");
+  for (int i = 0; i < kOrders; ++i) {
+    c.in.push("ticket 买入 限价 1 原油2607(主力) 1.00");
+    // Client references carry the millisecond: keep two orders out of one.
+    std::this_thread::sleep_for(3ms);
+  }
   auto working = [&] {
     std::string rows = shownOrderRows(c);
     int n = 0;
     for (std::size_t at = rows.find(",已提交,"); at != std::string::npos; at = rows.find(",已提交,", at + 1)) ++n;
     return n;
   };
-  ASSERT_TRUE(eventually([&] { return working() == kOrders; }, 20s)) << shownOrderRows(c);
+  ASSERT_TRUE(eventually([&] { return working() == kOrders; }, 20s))
+      << shownOrderRows(c) << "\nsandbox: " << m_sandbox.admin("orders demo");
   ASSERT_TRUE(eventually([&] { return m_sandbox.admin("flood").find("idle") != std::string::npos; }, 20s));
   EXPECT_TRUE(c.saw(R"("congested":true,"status":"行情拥堵","marketShed":)"));
 
