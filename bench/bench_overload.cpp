@@ -3,8 +3,8 @@
 // Measured: how much the client's resident memory grows from before the
 // flood to its peak (during the flood and until it has caught up), and how
 // long after the flood ends every contract shows the sandbox's last price
-// on the client's hub. The shed count is the client's own ("shed" of its
-// market congestion lines).
+// on the client's hub. The shed count is the client's own: the sum over its
+// market connections of the last "marketShed" each reported.
 // Usage: bench_overload [QUOTES_PER_S [SECONDS [CORE]]]
 // Last line: overload quotes_per_s=... rss_growth_mb=... fresh_after_ms=... shed=...
 #include <sched.h>
@@ -30,7 +30,7 @@ struct Shown {
 struct ClientView {
   std::mutex mutex;
   std::map<std::string, Shown> quotes;
-  long long shed = 0;
+  std::map<int, long long> shedBy;  // the last count of each market connection
 };
 
 std::map<std::string, std::string> parseLast(const std::string& answer) {
@@ -60,21 +60,24 @@ int main(int argc, char** argv) {
   }
 
   ClientView view;
-  velmora::bench::CliSession session(velmora::bench::binaryDir(), core,
-                                     [&](const std::string& line, Clock::time_point at) {
-                                       if (std::size_t shed = line.find("\"marketShed\":"); shed != std::string::npos) {
-                                         std::lock_guard lock(view.mutex);
-                                         view.shed = std::max(view.shed, std::atoll(line.c_str() + shed + 13));
-                                       }
-                                       std::size_t quote = line.find("\"quote\":{");
-                                       if (quote == std::string::npos) return;
-                                       std::string code = velmora::bench::jsonText(line, "code", quote);
-                                       std::string last = velmora::bench::jsonText(line, "last", quote);
-                                       if (code.empty() || last.empty()) return;
-                                       std::lock_guard lock(view.mutex);
-                                       Shown& shown = view.quotes[code];
-                                       if (shown.last != last) shown = {last, at};
-                                     });
+  velmora::bench::CliSession session(
+      velmora::bench::binaryDir(), core, [&](const std::string& line, Clock::time_point at) {
+        if (std::size_t shed = line.find("\"marketShed\":"); shed != std::string::npos) {
+          std::size_t id = line.find("\"connection\":");
+          std::lock_guard lock(view.mutex);
+          if (id != std::string::npos) {
+            view.shedBy[std::atoi(line.c_str() + id + 13)] = std::atoll(line.c_str() + shed + 13);
+          }
+        }
+        std::size_t quote = line.find("\"quote\":{");
+        if (quote == std::string::npos) return;
+        std::string code = velmora::bench::jsonText(line, "code", quote);
+        std::string last = velmora::bench::jsonText(line, "last", quote);
+        if (code.empty() || last.empty()) return;
+        std::lock_guard lock(view.mutex);
+        Shown& shown = view.quotes[code];
+        if (shown.last != last) shown = {last, at};
+      });
   if (!session.started()) {
     std::fprintf(stderr, "cannot start the sandbox and the client\n");
     return 1;
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
   long long shed = 0;
   {
     std::lock_guard lock(view.mutex);
-    shed = view.shed;
+    for (const auto& [connection, count] : view.shedBy) shed += count;
   }
   std::printf("overload quotes_per_s=%.0f rss_growth_mb=%.1f fresh_after_ms=%.0f shed=%lld\n",
               static_cast<double>(sent) / seconds, peak - rssBefore, freshAfter, shed);

@@ -116,12 +116,12 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   platform::tcp::HandleResult onClose(platform::tcp::TcpClient&) override;
   platform::tcp::HandleResult onError(platform::tcp::TcpClient&, platform::tcp::Operation, int) override;
   void connectionLost();
-
-  mutable std::mutex m_bufferLock;
-  MessageCutter m_cutter;
+  // Queues one cut message, or folds it into the backlog; under bufferLock.
   void queueMessage(const std::string& stamp, std::string text);
   void ringWakeEvents();
 
+  mutable std::mutex m_bufferLock;
+  MessageCutter m_cutter;
   mutable std::mutex m_queueLock;
   std::deque<ReceivedMessage> m_queue;
   std::size_t m_queuedBytes = 0;

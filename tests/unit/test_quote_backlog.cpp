@@ -98,15 +98,15 @@ TEST(QuoteBacklog, VolumeStaysTheLatestAndTheCurrentHandCoversTheFoldedSpan) {
   std::uint64_t shed = 0;
   std::string text = folded(pushes, &shed);
   EXPECT_EQ(shed, 16u);  // two of the three pushes, eight items each
-  MarketDecoder decoder = decoded({text}, push("CLN6", "45.00", 100, "45.00"));
+  const std::string before = push("CLN6", "45.00", 100, "45.00");
+  MarketDecoder decoder = decoded({text}, before);
   const Quote& q = *decoder.quote("CLN6");
   EXPECT_EQ(q.volume, "260");
   EXPECT_EQ(q.last, "45.20");
 
   // The one tick of the folded cycle carries the whole step.
   MarketDecoder again(1);
-  std::vector<StampedText> list{{kStamp, kList}}, first{{kStamp, push("CLN6", "45.00", 100, "45.00")}},
-      rest{{kLaterStamp, text}};
+  std::vector<StampedText> list{{kStamp, kList}}, first{{kStamp, before}}, rest{{kLaterStamp, text}};
   again.decodeCycle(list);
   again.decodeCycle(first);
   auto steps = again.decodeCycle(rest);
