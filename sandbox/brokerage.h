@@ -201,7 +201,8 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
     std::uint64_t quotesPerSecond = 0;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point end;
-    std::uint64_t sent = 0;  // contract pushes
+    std::uint64_t sent = 0;     // contract pushes
+    std::uint64_t skipped = 0;  // pushes given up on because the sandbox fell behind
     bool running = false;
   } m_flood;
   // Control-port switches for the client's time-out and verdict paths.

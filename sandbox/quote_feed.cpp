@@ -97,6 +97,7 @@ std::string Brokerage::startFlood(std::uint64_t quotesPerSecond, double seconds)
   m_flood.start = Clock::now();
   m_flood.end = m_flood.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   m_flood.sent = 0;
+  m_flood.skipped = 0;
   bool wasRunning = m_flood.running;
   m_flood.running = true;
   if (!wasRunning) floodTick();
@@ -104,13 +105,21 @@ std::string Brokerage::startFlood(std::uint64_t quotesPerSecond, double seconds)
 }
 
 // Catches up with the rate by wall time, so that a slow tick is made good by
-// the next one; each market's pushes of one tick go out as one message.
+// the next one (up to 10 ms worth); each market's pushes of one tick go out
+// as one message.
 void Brokerage::floodTick() {
   using Clock = std::chrono::steady_clock;
   if (m_shutDown || !m_flood.running) return;
   auto now = std::min(Clock::now(), m_flood.end);
   double elapsed = std::chrono::duration<double>(now - m_flood.start).count();
-  auto due = static_cast<std::uint64_t>(elapsed * static_cast<double>(m_flood.quotesPerSecond));
+  auto due = static_cast<std::uint64_t>(elapsed * static_cast<double>(m_flood.quotesPerSecond)) - m_flood.skipped;
+  // A sandbox that cannot keep up (a sanitizer build) skips what it is late
+  // with rather than stalling its other servers behind one huge batch.
+  const std::uint64_t catchUpLimit = std::max<std::uint64_t>(m_flood.quotesPerSecond / 100, contracts().size());
+  if (due > m_flood.sent + catchUpLimit) {
+    m_flood.skipped += due - m_flood.sent - catchUpLimit;
+    due = m_flood.sent + catchUpLimit;
+  }
   const std::size_t perStep = contracts().size();
   if (due > m_flood.sent + perStep) {
     std::uint64_t steps = (due - m_flood.sent) / perStep;
