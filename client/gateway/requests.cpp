@@ -1,7 +1,9 @@
 #include "client/gateway/requests.h"
 
 #include <time.h>
+#include <bitset>
 #include <chrono>
+#include <mutex>
 #include <random>
 
 #include "platform/crypto.h"
@@ -40,7 +42,28 @@ int handOver(const std::shared_ptr<IMessageSender>& connection, const std::optio
 std::string makeClientReference() {
   thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<int> below10000(0, 9999);
-  return std::to_string(below10000(generator)) + std::to_string(tickCount());
+  // Replies find their order by this text: two orders of one millisecond
+  // (the copy workers, a burst of tickets) must not draw the same number.
+  static std::mutex lock;
+  static long lastTick = -1;
+  static std::bitset<10000> drawn;
+  std::lock_guard guard(lock);
+  long tick = tickCount();
+  if (tick != lastTick) {
+    drawn.reset();
+    lastTick = tick;
+  }
+  if (drawn.all()) {
+    // Ten thousand in one millisecond: wait for the next one.
+    while ((tick = tickCount()) == lastTick) {
+    }
+    drawn.reset();
+    lastTick = tick;
+  }
+  int number = below10000(generator);
+  while (drawn.test(number)) number = (number + 1) % 10000;
+  drawn.set(number);
+  return std::to_string(number) + std::to_string(tick);
 }
 
 std::optional<std::string> buildNewOrder(const NewOrderRequest& order) {

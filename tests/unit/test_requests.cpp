@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "client/gateway/network.h"
 #include "client/gateway/requests.h"
@@ -188,4 +189,21 @@ TEST(Requests, ClientReferenceIsRandomThenTickDigits) {
     seen.insert(reference);
   }
   EXPECT_GT(seen.size(), 1u);
+}
+
+// Replies find their order by the reference: a burst from several threads
+// (copy workers placing at once) never repeats one.
+TEST(Requests, ClientReferencesOfABurstFromManyThreadsAreAllDifferent) {
+  constexpr int kThreads = 8, kEach = 5000;
+  std::vector<std::vector<std::string>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < kEach; ++i) made[t].push_back(makeClientReference());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> seen;
+  for (const auto& list : made) seen.insert(list.begin(), list.end());
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEach));
 }
