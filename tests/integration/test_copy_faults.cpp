@@ -187,13 +187,16 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   m_sandbox.admin("sim off");
   m_sandbox.admin("pause-quotes");  // resting customer orders fill no more
   settle(*client);
-  // The last reports may trail under load.
-  eventually([&] {
-    for (const auto& [fill, state] : ledgerOf(client->lines()).stateByFill) {
-      if (state == "planned" || state == "sent") return false;
-    }
-    return true;
-  });
+  // The last reports may trail under load; a report a drop cut is learnt
+  // from the day's orders.
+  eventually(
+      [&] {
+        for (const auto& [fill, state] : ledgerOf(client->lines()).stateByFill) {
+          if (state == "planned" || state == "sent") return false;
+        }
+        return true;
+      },
+      30s);
 
   auto fills = customerFills();
   auto copies = orders("operator", "proxytrade");
