@@ -17,6 +17,7 @@
 #include "client/replenish/replenish_console.h"
 #include "client/ui/edit_strategy.h"
 #include "client/ui/search_order_dlg.h"
+#include "client/ui/table_cell.h"
 
 namespace velmora::ui {
 
@@ -209,11 +210,7 @@ void CAdminDlg::showOrders(const std::vector<replenish::ConsoleOrderLine>& lines
   for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
     const auto& line = lines[static_cast<std::size_t>(r)];
     for (int c = 0; c < static_cast<int>(line.cells.size()); ++c) {
-      auto* item = m_orders->item(r, c);
-      if (!item) {
-        item = new QTableWidgetItem;
-        m_orders->setItem(r, c, item);
-      }
+      auto* item = tableCell(m_orders, r, c);
       item->setText(fromUtf8(line.cells[static_cast<std::size_t>(c)]));
       replenish::CellColour colour = c == 4   ? line.sideColour
                                      : c == 8 ? line.statusColour

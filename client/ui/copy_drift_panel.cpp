@@ -12,6 +12,7 @@
 #include "client/replenish/copy_drift.h"
 #include "client/replenish/copy_engine.h"
 #include "client/replenish/copy_ledger.h"
+#include "client/ui/table_cell.h"
 
 namespace velmora::ui {
 
@@ -67,11 +68,7 @@ void CopyDriftPanel::refresh() {
     const QStringList cells{q(r.customer), q(r.code), QString::number(r.expected), QString::number(r.actual),
                             QString::number(r.difference)};
     for (int c = 0; c < cells.size(); ++c) {
-      auto* item = m_list->item(at, c);
-      if (item == nullptr) {
-        item = new QTableWidgetItem;
-        m_list->setItem(at, c, item);
-      }
+      auto* item = tableCell(m_list, at, c);
       item->setText(cells[c]);
       item->setForeground(r.difference != 0 && c == 4 ? theme::kAccent : theme::kText);
       item->setBackground(r.difference != 0 ? QColor(72, 40, 16) : QColor(Qt::transparent));

@@ -8,6 +8,7 @@
 
 #include "client/controls/theme.h"
 #include "client/replenish/copy_ledger.h"
+#include "client/ui/table_cell.h"
 
 namespace velmora::ui {
 
@@ -81,11 +82,7 @@ void CopyLedgerPanel::refresh() {
                             q(r.oid.empty() ? r.cid : r.oid),
                             q(r.note)};
     for (int c = 0; c < cells.size(); ++c) {
-      auto* item = m_list->item(at, c);
-      if (item == nullptr) {
-        item = new QTableWidgetItem;
-        m_list->setItem(at, c, item);
-      }
+      auto* item = tableCell(m_list, at, c);
       item->setText(cells[c]);
       item->setForeground(c == kStateColumn ? copyStateColor(cells[c]) : theme::kText);
     }
