@@ -47,7 +47,7 @@ class JobRun {
   void watchLimit(CopyRecord r, bool resumed = false);
   // A resumed job that cannot find its order's state asks for the day's
   // orders, at most every kStateRequestPause.
-  void askForStates(bool always = false);
+  void askForStates();
   std::chrono::steady_clock::time_point m_lastStateRequest{};
   bool m_resumed = false;
   // Waits for the market copy's reports: done when filled.
@@ -136,9 +136,6 @@ void JobRun::confirmMarket(CopyRecord r) {
         change(r, "failed", "委托" + state->stateLabel);
         return;
       }
-      // A drop can cut the final report too, and none comes again: the
-      // day's orders tell how the copy ended.
-      if (std::chrono::steady_clock::now() >= deadline) askForStates(true);
     } else if (std::chrono::steady_clock::now() >= deadline) {
       change(r, "failed", kNoReport);
       return;
@@ -147,9 +144,9 @@ void JobRun::confirmMarket(CopyRecord r) {
   }
 }
 
-void JobRun::askForStates(bool always) {
+void JobRun::askForStates() {
   auto now = std::chrono::steady_clock::now();
-  if ((!m_resumed && !always) || now - m_lastStateRequest < kStateRequestPause) return;
+  if (!m_resumed || now - m_lastStateRequest < kStateRequestPause) return;
   m_lastStateRequest = now;
   m_broker.requestOrderStates();
 }

@@ -187,16 +187,27 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   m_sandbox.admin("sim off");
   m_sandbox.admin("pause-quotes");  // resting customer orders fill no more
   settle(*client);
+  // A market copy rests at the server while the book it takes from is
+  // empty (the quotes are paused): "sent", and rightly so.
+  auto restingAtServer = [&](const Ledger& ledger, const std::string& fill) {
+    auto cids = ledger.cidsByFill.find(fill);
+    if (cids == ledger.cidsByFill.end()) return false;
+    for (const auto& o : orders("operator", "proxytrade")) {
+      if (cids->second.contains(o.cid) && (o.state == "Submitted" || o.state == "PreSubmitted")) return true;
+    }
+    return false;
+  };
   // The last reports may trail under load; a report a drop cut is learnt
   // from the day's orders.
   eventually(
       [&] {
-        for (const auto& [fill, state] : ledgerOf(client->lines()).stateByFill) {
-          if (state == "planned" || state == "sent") return false;
+        auto ledger = ledgerOf(client->lines());
+        for (const auto& [fill, state] : ledger.stateByFill) {
+          if (state == "planned" || (state == "sent" && !restingAtServer(ledger, fill))) return false;
         }
         return true;
       },
-      30s);
+      30s, 50ms);
 
   auto fills = customerFills();
   auto copies = orders("operator", "proxytrade");
@@ -218,7 +229,8 @@ TEST_F(CopyFaults, EveryFillHasExactlyOneCopyAcrossProxyTradeDrops) {
   for (const auto& [fill, state] : ledger.stateByFill) {
     bool lost = state == "failed" && ledger.noteByFill[fill].find("未收到委托回报") != std::string::npos;
     markedLost += lost ? 1 : 0;
-    otherStates += state != "done" && !lost ? 1 : 0;
+    bool resting = state == "sent" && restingAtServer(ledger, fill);
+    otherStates += state != "done" && !lost && !resting ? 1 : 0;
   }
   std::cout << "[copy-faults] drops=4 fills=" << fills.size() << " copies=" << copies.size()
             << " ledger=" << ledger.stateByFill.size() << " doubles=" << doubles << " missing=" << missing

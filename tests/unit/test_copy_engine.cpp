@@ -182,27 +182,6 @@ TEST_F(CopyEngineTest, AMarketCopyIsPlacedOnceWhateverReportsTheFillAgain) {
   EXPECT_EQ(states, (std::vector<std::string>{"planned", "sent", "done", "planned", "sent", "done"}));
 }
 
-// The fill's report of a market copy cut by a drop: the copy is known as
-// submitted and no report comes again. The day's orders tell how it ended.
-TEST_F(CopyEngineTest, AMarketCopyWhoseFinalReportWasLostLearnsItFromTheDaysOrders) {
-  reportMarketFills = false;
-  int queries = 0;
-  hub.on(platform::Msg::AllOrdersQuery, [&](const platform::Message&) {
-    ++queries;
-    for (const auto& o : orders())
-      store.upsertOrderState({o.clientReference, "8100", "已成交", o.quantity, o.quantity});
-    return 0;
-  });
-  dispatch(fill("9003", "SIH7", "1", "17.1"));
-  ASSERT_TRUE(until([&] { return orders().size() == 1; }));
-  auto sent = orders()[0];
-  store.upsertOrderState({sent.clientReference, "8100", "已提交", "", sent.quantity});
-  ASSERT_TRUE(until([&] { return rowIn("9003", "1", "done"); }));
-  EXPECT_EQ(queries, 1);
-  EXPECT_EQ(row("9003", "1")->oid, "8100");
-  EXPECT_EQ(orders().size(), 1u);
-}
-
 TEST_F(CopyEngineTest, NoCopyWithoutABoundStrategyOrOutsideTheStrategysBoards) {
   auto other = fill("9002", "SIH7", "1", "17");
   other.clientName = "王五";  // "无策略"
