@@ -50,6 +50,9 @@ int StoreCopyBroker::cancelOrder(const std::string& orderNumber) {
 
 void StoreCopyBroker::requestOrderStates() {
   // The desk's "全部" query: its pages put every order's state in the store.
+  // Not before the query server has logged in (at start-up, after a drop):
+  // the desk would tell the operator it is down, and the job asks again.
+  if (m_states != nullptr && m_states->query.load() != gateway::kLoggedIn) return;
   m_hub.post(platform::Msg::AllOrdersQuery);
 }
 

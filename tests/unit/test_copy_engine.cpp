@@ -343,3 +343,25 @@ TEST_F(CopyEngineTest, ThePoolGrowsOnlyWhenEveryWorkerIsBusy) {
 }
 
 }  // namespace
+
+// At start-up a resumed copy asks for the day's orders; before the query
+// server has logged in the desk would only tell the operator it is down.
+TEST(StoreCopyBroker, AsksForTheDaysOrdersOnlyOnceTheQueryServerHasLoggedIn) {
+  market::ContractStore store;
+  platform::PlainLoopDispatcher loop;
+  platform::Hub hub{loop};
+  ProxyTradeOnly lookup;
+  gateway::ConnectionStates states;
+  replenish::StoreCopyBroker broker{store, hub, lookup, &states};
+  int queries = 0;
+  hub.on(platform::Msg::AllOrdersQuery, [&](const platform::Message&) {
+    ++queries;
+    return 0;
+  });
+  broker.requestOrderStates();
+  hub.waitDispatching([] { return false; }, 50ms, 1ms);
+  EXPECT_EQ(queries, 0);
+  states.query = gateway::kLoggedIn;
+  broker.requestOrderStates();
+  EXPECT_TRUE(hub.waitDispatching([&] { return queries == 1; }, 2s, 1ms));
+}
