@@ -12,21 +12,8 @@ namespace velmora::cli {
 
 namespace {
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
-
 json_t* text(const std::string& value) {
   return jsonText(value);
-}
-
-std::string dump(json_t* o) {
-  JsonPtr owned(o, &json_decref);
-  return dumpJson(o);
-}
-
-std::string wrapped(const char* key, json_t* value) {
-  json_t* o = json_object();
-  json_object_set_new(o, key, value);
-  return dump(o);
 }
 
 long long idNumber(const std::string& id) {
@@ -48,7 +35,7 @@ std::string customersJson(const std::vector<store::CustomerBinding>& bindings) {
     json_object_set_new(o, "strategy", text(b.strategyName));
     json_array_append_new(list, o);
   }
-  return wrapped("customers", list);
+  return wrappedJson("customers", list);
 }
 
 std::string strategiesJson(const std::vector<store::StrategyRow>& strategies) {
@@ -66,13 +53,13 @@ std::string strategiesJson(const std::vector<store::StrategyRow>& strategies) {
     json_object_set_new(o, "types", types);
     json_array_append_new(list, o);
   }
-  return wrapped("strategies", list);
+  return wrappedJson("strategies", list);
 }
 
 std::string customerOrderJson(const replenish::ConsoleOrderLine& line) {
   json_t* o = json_object();
   for (std::size_t i = 0; i < line.cells.size(); ++i) json_object_set_new(o, kOrderColumns[i], text(line.cells[i]));
-  return wrapped("customerOrder", o);
+  return wrappedJson("customerOrder", o);
 }
 
 void ConsoleAdminView::showMessage(const std::string& message) {
@@ -83,7 +70,7 @@ void ConsoleAdminView::showRunning(bool running) {
   json_t* o = json_object();
   json_object_set_new(o, "running", json_integer(running ? 1 : 0));
   json_object_set_new(o, "label", text(running ? "正在运行" : "未运行"));
-  m_print(wrapped("console", o));
+  m_print(wrappedJson("console", o));
 }
 
 void ConsoleAdminView::showCustomers(const std::vector<store::CustomerBinding>& bindings, bool) {

@@ -12,16 +12,8 @@ namespace velmora::cli {
 
 namespace {
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
-
 json_t* text(const std::string& value) {
   return jsonText(value);
-}
-
-std::string wrapped(const char* name, json_t* inner) {
-  JsonPtr o(json_object(), &json_decref);
-  json_object_set_new(o.get(), name, inner);
-  return dumpJson(o.get());
 }
 
 bool toInt(const std::string& s, int& out) {
@@ -46,7 +38,7 @@ std::string copyJson(const store::CopyRecord& r) {
   json_object_set_new(c, "oid", text(r.oid));
   json_object_set_new(c, "order", text(r.order));
   if (!r.note.empty()) json_object_set_new(c, "note", text(r.note));
-  return wrapped("copy", c);
+  return wrappedJson("copy", c);
 }
 
 std::string driftJson(const replenish::DriftRow& row) {
@@ -56,7 +48,7 @@ std::string driftJson(const replenish::DriftRow& row) {
   json_object_set_new(d, "expected", json_integer(row.expected));
   json_object_set_new(d, "actual", json_integer(row.actual));
   json_object_set_new(d, "difference", json_integer(row.difference));
-  return wrapped("drift", d);
+  return wrappedJson("drift", d);
 }
 
 std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, CopyCommandTarget& t) {
@@ -90,7 +82,7 @@ std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, Cop
       json_object_set_new(item, "maxFillAgeSeconds", json_integer(g.maxFillAgeSeconds));
       json_array_append_new(list, item);
     }
-    return wrapped("guards", list);
+    return wrappedJson("guards", list);
   }
   if (cmd == "copies") {
     if (w.size() != 1) return usage("copies");

@@ -19,4 +19,12 @@ std::string dumpJson(const json_t* value) {
   return result;
 }
 
+std::string wrappedJson(const char* key, json_t* value) {
+  json_t* o = json_object();
+  json_object_set_new(o, key, value);
+  std::string line = dumpJson(o);
+  json_decref(o);
+  return line;
+}
+
 }  // namespace velmora::cli

@@ -14,4 +14,7 @@ json_t* jsonText(const std::string& value);
 // cannot write it.
 std::string dumpJson(const json_t* value);
 
+// {"key":value} as one line; takes `value` over.
+std::string wrappedJson(const char* key, json_t* value);
+
 }  // namespace velmora::cli

@@ -8,32 +8,12 @@
 #include "client/store/order_databases.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
+#include "tests/support/quiet_main_view.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora;
 
 namespace {
-
-class QuietMainView final : public shell::IMainView {
- public:
-  void showMessage(const std::string&) override {}
-  void setWindowText(const std::string&) override {}
-  void createMenuBar() override {}
-  void createButtonBar(std::span<const platform::Msg>) override {}
-  void setButtonChecked(int, bool) override {}
-  std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string&, bool) override { return nullptr; }
-  void showLoginWindow(gateway::ILogin&, const std::string&, std::function<void()>) override {}
-  void buildFrame() override {}
-  void createStatusBar(int) override {}
-  void setStatusText(int, const std::string&) override {}
-  void showWindowMaximized() override {}
-  int clientHeight() const override { return 800; }
-  void layoutAreas(int) override {}
-  void setSystemCursor(int) override {}
-  bool askOkCancel(const std::string&) override { return true; }
-  int runModal() override { return 0; }
-  void endModal(int) override {}
-};
 
 struct CountingConsoleView final : replenish::IConsoleView {
   void showMessage(const std::string&) override {}
@@ -68,7 +48,7 @@ TEST(ConsoleWiring, MadeAtCreateConsoleFedThroughTheHubAndClosedWithTheWiring) {
   platform::PlainLoopDispatcher loop;
   platform::Hub hub(loop);
   gateway::ConnectionStates states;
-  QuietMainView mainView;
+  velmora::testing::QuietMainView mainView;
   shell::CKavendoDlg dialog({hub, mainView, shell::InstallPaths::fromRoot(dir.path()), states, {}, {}});
   store::OrderDatabases databases;
   ASSERT_TRUE(databases.open(dir.path(), std::string(32, 'b')));

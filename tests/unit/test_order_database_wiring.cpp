@@ -10,40 +10,19 @@
 #include "client/shell/order_database_wiring.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
+#include "tests/support/quiet_main_view.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora;
 
 namespace {
 
-class SilentView final : public shell::IMainView {
- public:
-  void showMessage(const std::string& text) override { messages.push_back(text); }
-  void setWindowText(const std::string&) override {}
-  void createMenuBar() override {}
-  void createButtonBar(std::span<const platform::Msg>) override {}
-  void setButtonChecked(int, bool) override {}
-  std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string&, bool) override { return nullptr; }
-  void showLoginWindow(gateway::ILogin&, const std::string&, std::function<void()>) override {}
-  void buildFrame() override {}
-  void createStatusBar(int) override {}
-  void setStatusText(int, const std::string&) override {}
-  void showWindowMaximized() override {}
-  int clientHeight() const override { return 800; }
-  void layoutAreas(int) override {}
-  void setSystemCursor(int) override {}
-  bool askOkCancel(const std::string&) override { return true; }
-  int runModal() override { return 0; }
-  void endModal(int) override {}
-  std::vector<std::string> messages;
-};
-
 struct OrderDatabaseWiring : ::testing::Test {
   velmora::testing::TempDir dir;
   platform::PlainLoopDispatcher loop;
   platform::Hub hub{loop};
   gateway::ConnectionStates states;
-  SilentView view;
+  velmora::testing::QuietMainView view;
   store::OrderDatabases databases;
   std::unique_ptr<shell::CKavendoDlg> dlg;
 
