@@ -29,13 +29,13 @@
 #include <thread>
 #include <vector>
 
-#include "client/controls/theme.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
-#include "client/ui/board_host.h"
-#include "client/ui/board_model.h"
-#include "client/ui/main_window.h"
+#include "gui/controls/theme.h"
+#include "gui/windows/board_host.h"
+#include "gui/windows/board_model.h"
+#include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/market/bar_list.h"
-#include "components/charts/candle_chart.h"
-#include "components/charts/time_share_chart.h"
+#include "gui/components/charts/candle_chart.h"
+#include "gui/components/charts/time_share_chart.h"
 
 using namespace velmora;
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "client/controls/theme.h"
-#include "components/trading_panel/trading_panel.h"
+#include "gui/components/trading_panel/trading_panel.h"
+#include "gui/controls/theme.h"
 
 using velmora::components::TradingPanel;
 using velmora::desk::ListOp;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/market/contract_list.h"
 #include "client/market/contract_store.h"
+#include "client/records/contract_list.h"
 
 using namespace velmora::market;
 

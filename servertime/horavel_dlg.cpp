@@ -1,7 +1,7 @@
 #include "servertime/horavel_dlg.h"
 
+#include "platform/horavel_protocol.h"
 #include "servertime/clock_offset.h"
-#include "servertime/horavel_protocol.h"
 
 namespace velmora::servertime {
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "client/shell/app_config.h"
-#include "client/shell/install_paths.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/install_paths.h"
+#include "platform/horavel_protocol.h"
 #include "servertime/horavel_dlg.h"
-#include "servertime/horavel_protocol.h"
 #include "servertime/time_service_client.h"
 
 namespace {

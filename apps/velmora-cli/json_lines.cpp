@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "apps/velmora-cli/json_text.h"
-#include "client/gateway/decoders/records.h"
+#include "client/foundation/server_clock_offset.h"
 #include "client/gateway/market_congestion.h"
 #include "client/gateway/requests.h"
-#include "client/market/contract_list.h"
-#include "client/market/depth_book.h"
-#include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
-#include "client/shell/server_clock_offset.h"
+#include "client/records/contract_list.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
+#include "client/records/records.h"
 
 namespace velmora::cli {
 

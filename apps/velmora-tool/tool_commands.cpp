@@ -7,9 +7,9 @@
 #include "apps/velmora-tool/release_commands.h"
 #include "apps/velmora-tool/tool_files.h"
 #include "client/deploy/server_entry.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "client/gateway/login_digest.h"
-#include "client/shell/app_config.h"
-#include "client/shell/encrypted_text_file.h"
 
 namespace velmora::tool {
 

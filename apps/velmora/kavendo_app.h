@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/install_paths.h"
+#include "client/foundation/install_paths.h"
 
 namespace velmora::app {
 

@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "client/shell/server_clock_offset.h"
+#include "client/foundation/server_clock_offset.h"
+#include "platform/horavel_protocol.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
-#include "servertime/horavel_protocol.h"
 
 namespace velmora::deploy {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "client/deploy/speed_test.h"
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "platform/process.h"
 
 namespace velmora::deploy {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "client/deploy/server_entry.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/i_message_box.h"
+#include "client/foundation/install_paths.h"
 #include "client/gateway/i_login.h"
-#include "client/shell/app_config.h"
-#include "client/shell/i_message_box.h"
-#include "client/shell/install_paths.h"
 #include "platform/hub.h"
 
 namespace velmora::deploy {

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <thread>
 
-#include "client/shell/app_config.h"
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/encrypted_text_file.h"
 
 namespace velmora::deploy {
 

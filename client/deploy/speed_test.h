@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/deploy/server_entry.h"
-#include "client/shell/install_paths.h"
+#include "client/foundation/install_paths.h"
 
 namespace velmora::deploy {
 

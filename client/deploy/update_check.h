@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/i_login.h"
-#include "client/shell/i_message_box.h"
 
 namespace velmora::deploy {
 

@@ -13,7 +13,7 @@
 #include "client/deploy/release_signature.h"
 #include "client/deploy/update_check.h"
 #include "client/deploy/web_get.h"
-#include "client/shell/app_config.h"
+#include "client/foundation/app_config.h"
 #include "platform/crypto.h"
 #include "platform/process.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "client/desk/order_tables.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

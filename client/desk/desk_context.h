@@ -3,13 +3,13 @@
 #include <functional>
 #include <string>
 
-#include "client/desk/desk_busy_state.h"
 #include "client/desk/desk_settings.h"
-#include "client/desk/reply_slots.h"
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 #include "client/market/contract_store.h"
-#include "client/shell/i_message_box.h"
 #include "platform/hub.h"
 
 namespace velmora::desk {

@@ -1,6 +1,6 @@
 #include "client/desk/desk_settings.h"
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 #include "platform/ini_file.h"
 
 namespace velmora::desk {

@@ -6,8 +6,8 @@
 #include "client/desk/order_rows.h"
 #include "client/desk/order_tables.h"
 #include "client/desk/trade_panel_host.h"
-#include "client/gateway/decoders/text_ops.h"
 #include "client/gateway/requests.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/desk/desk_context.h"
-#include "client/gateway/decoders/records.h"
+#include "client/records/records.h"
 
 namespace velmora::desk {
 

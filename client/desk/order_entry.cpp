@@ -4,8 +4,8 @@
 
 #include "client/desk/decimal_text.h"
 #include "client/desk/trade_panel_host.h"
-#include "client/gateway/decoders/order_states.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/order_states.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

@@ -9,8 +9,8 @@
 #include "client/desk/order_rows.h"
 #include "client/desk/order_tables.h"
 #include "client/desk/trade_panel_contract.h"
-#include "client/gateway/decoders/records.h"
 #include "client/gateway/requests.h"
+#include "client/records/records.h"
 
 namespace velmora::desk {
 

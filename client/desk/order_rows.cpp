@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/desk/decimal_text.h"
-#include "client/gateway/decoders/order_states.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/order_states.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/gateway/decoders/records.h"
+#include "client/records/records.h"
 
 namespace velmora::desk {
 

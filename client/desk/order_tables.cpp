@@ -5,9 +5,9 @@
 
 #include "client/desk/decimal_text.h"
 #include "client/desk/trade_panel_host.h"
-#include "client/gateway/decoders/order_states.h"
-#include "client/gateway/decoders/text_ops.h"
-#include "client/shell/server_clock_offset.h"
+#include "client/foundation/server_clock_offset.h"
+#include "client/records/order_states.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 

@@ -7,8 +7,8 @@
 
 #include "client/desk/desk_context.h"
 #include "client/desk/order_rows.h"
-#include "client/gateway/decoders/records.h"
 #include "client/gateway/requests.h"
+#include "client/records/records.h"
 
 namespace velmora::desk {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "client/desk/reply_slots.h"
 #include "client/gateway/connection_lookup.h"
+#include "client/gateway/reply_slots.h"
 #include "client/gateway/requests.h"
 #include "platform/hub.h"
 

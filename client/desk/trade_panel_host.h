@@ -5,8 +5,8 @@
 
 #include "client/desk/order_rows.h"
 #include "client/desk/trade_panel_contract.h"
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/connection_states.h"
-#include "client/shell/i_message_box.h"
 #include "platform/hub.h"
 
 namespace velmora::desk {

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "client/foundation/app_config.h"
+#include "client/foundation/encrypted_text_file.h"
+#include "client/foundation/i_message_box.h"
+#include "client/foundation/usr_config.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_reply.h"
 #include "client/gateway/user_profile.h"
-#include "client/shell/app_config.h"
-#include "client/shell/encrypted_text_file.h"
-#include "client/shell/i_message_box.h"
-#include "client/shell/usr_config.h"
 
 namespace velmora::gateway {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "client/shell/server_clock_offset.h"
+#include "client/foundation/server_clock_offset.h"
 
 namespace velmora::gateway {
 

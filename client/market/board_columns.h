@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/market/quote.h"
+#include "client/records/quote.h"
 
 namespace velmora::market {
 

@@ -12,9 +12,9 @@
 #include "client/market/bar_list.h"
 #include "client/market/chart_records.h"
 #include "client/market/contract_store.h"
-#include "client/market/depth_book.h"
 #include "client/market/kline_bar_text.h"
-#include "client/market/quote.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
 #include "platform/hub.h"
 
 namespace velmora::market {

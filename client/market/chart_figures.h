@@ -5,8 +5,8 @@
 #include "client/market/bar_list.h"
 #include "client/market/chart_records.h"
 #include "client/market/contract_store.h"
-#include "client/market/depth_book.h"
-#include "client/market/quote.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
 
 // How the chart records are filled from the store's data.
 namespace velmora::market {

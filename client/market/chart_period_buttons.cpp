@@ -1,6 +1,6 @@
 #include "client/market/chart_period_buttons.h"
 
-#include "client/market/board.h"
+#include "client/records/board.h"
 
 namespace velmora::market {
 

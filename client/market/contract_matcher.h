@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/market/board.h"
+#include "client/records/board.h"
 
 namespace velmora::market {
 

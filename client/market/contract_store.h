@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/market/board.h"
-#include "client/market/code_index.h"
-#include "client/market/market_info.h"
 #include "client/market/order_state_cache.h"
 #include "client/market/packed_quote.h"
-#include "client/market/quote.h"
+#include "client/records/board.h"
+#include "client/records/code_index.h"
+#include "client/records/market_info.h"
+#include "client/records/quote.h"
 
 namespace velmora::market {
 

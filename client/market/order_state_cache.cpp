@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/gateway/decoders/order_states.h"
+#include "client/records/order_states.h"
 
 namespace velmora::market {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "client/market/quote_packing.h"
+#include "client/records/quote_packing.h"
 
 namespace velmora::market {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/market/quote.h"
+#include "client/records/quote.h"
 
 namespace velmora::market {
 

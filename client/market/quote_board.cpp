@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "client/market/market_info.h"
+#include "client/records/market_info.h"
 
 namespace velmora::market {
 

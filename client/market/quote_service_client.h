@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "client/foundation/app_config.h"
 #include "client/market/bar_list.h"
-#include "client/market/depth_book.h"
 #include "client/market/quote_service_records.h"
 #include "client/market/realtime_quote_converter.h"
 #include "client/market/service_cipher.h"
 #include "client/market/service_http.h"
-#include "client/shell/app_config.h"
+#include "client/records/depth_book.h"
 #include "platform/hub.h"
 
 namespace velmora::market {

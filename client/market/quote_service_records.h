@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/market/contract_list.h"
+#include "client/records/contract_list.h"
 
 // Records of the HTTP quote services: what the answers carry and what the
 // client hands on. Plain texts, as received.

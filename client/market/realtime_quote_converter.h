@@ -3,9 +3,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "client/market/depth_book.h"
-#include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
 
 namespace velmora::market {
 

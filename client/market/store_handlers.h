@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "client/market/contract_list.h"
 #include "client/market/contract_store.h"
-#include "client/market/depth_book.h"
-#include "client/market/quote.h"
+#include "client/records/contract_list.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
 #include "platform/hub.h"
 
 namespace velmora::market {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/app_config.h"
 #include "client/market/service_http.h"
-#include "client/shell/app_config.h"
 
 namespace velmora::market {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/i_message_box.h"
+#include "client/foundation/i_message_box.h"
 #include "client/store/db_records.h"
 
 namespace velmora::replenish {

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <thread>
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 #include "client/replenish/copy_job.h"
 #include "client/replenish/copy_worker.h"
 

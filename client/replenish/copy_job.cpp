@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 #include "client/replenish/copy_engine.h"
 #include "client/replenish/copy_rules.h"
 

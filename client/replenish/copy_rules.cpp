@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::replenish {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "client/foundation/i_message_box.h"
 #include "client/market/quote_board.h"
 #include "client/market/store_handlers.h"
-#include "client/shell/i_message_box.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/watchlist_file.h"
 

@@ -1,6 +1,6 @@
 #include "client/shell/deploy_wiring.h"
 
-#include "client/shell/app_config.h"
+#include "client/foundation/app_config.h"
 #include "platform/system_paths.h"
 
 namespace velmora::shell {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
-#include "client/shell/i_message_box.h"
 
 namespace velmora::market {
 class ContractStore;

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/i_login.h"
-#include "client/shell/i_message_box.h"
 #include "platform/messages.h"
 
 namespace velmora::shell {
@@ -59,7 +59,6 @@ class IMainViewEvents {
   virtual void onClientResized(int clientHeight) = 0;
   // Caption tab button 0 ("  交易") or 1 ("  补单").
   virtual void onCaptionTab(int index) = 0;
-  virtual void onMinimized() = 0;
 };
 
 }  // namespace velmora::shell

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <thread>
 
-#include "client/shell/encrypted_text_file.h"
-#include "client/shell/usr_config.h"
+#include "client/foundation/encrypted_text_file.h"
+#include "client/foundation/usr_config.h"
 
 namespace velmora::shell {
 
@@ -276,10 +276,6 @@ void CKavendoDlg::onCaptionTab(int index) {
   }
 }
 
-void CKavendoDlg::onMinimized() {
-  call(m_hooks.hideOpenChart);
-}
-
 void CKavendoDlg::shutdown() {
   if (m_timersRunning) {
     m_hub.killTimer(kTimerTimeouts);
@@ -303,7 +299,6 @@ void CKavendoDlg::shutdown() {
     worker.detach();  // never killed; it ends on its own or with the process
   }
 
-  call(m_hooks.stopFollowThread);
   call(m_hooks.stopAllConnections);
 }
 

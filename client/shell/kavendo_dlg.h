@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "client/deploy/server_lists.h"
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/install_paths.h"
 #include "client/gateway/connection_states.h"
+#include "client/gateway/desk_busy_state.h"
 #include "client/gateway/i_login.h"
 #include "client/gateway/login_thread.h"
-#include "client/shell/app_config.h"
+#include "client/gateway/reply_slots.h"
 #include "client/shell/i_main_view.h"
-#include "client/shell/install_paths.h"
 #include "platform/hub.h"
 
 namespace velmora::shell {
@@ -58,7 +58,6 @@ struct MainWindowHooks {
   std::function<void()> deskTimeoutTick;                      // timer 1
   std::function<void()> showTradingDesk;                      // caption tab "  交易"
   std::function<void()> toggleConsole;                        // caption tab "  补单"
-  std::function<void()> hideOpenChart;                        // on minimise
   std::function<void(int role, int state)> connectionNotice;  // trading panel notices of 11102
   // After the server accepted a new password; the profile already holds it.
   std::function<void(const std::string& newPassword)> passwordChanged;
@@ -81,7 +80,6 @@ struct MainWindowHooks {
   std::function<void()> savePendingProxyOrders;
   std::function<void()> shutdownThreadWork;  // stops the clock and the readers
   std::function<void()> stopQuoteServices;   // then the HTTP threads, on the same thread
-  std::function<void()> stopFollowThread;
   std::function<void()> stopAllConnections;  // also used by the outdated-client notice
 };
 
@@ -135,7 +133,6 @@ class CKavendoDlg final : public IMainViewEvents {
   bool onCloseRequested() override;
   void onClientResized(int clientHeight) override;
   void onCaptionTab(int index) override;
-  void onMinimized() override;
 
   // What the login thread works on: login result, quote-only flag, the
   // remembered server indexes, Config.ini, the user folder, the server list.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 
 namespace velmora::shell {
 

@@ -1,6 +1,6 @@
 #include "client/store/db_copy_ledger.h"
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::store {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gateway/decoders/records.h"
+#include "client/records/records.h"
 
 // The in-memory records of the order database tables. Texts are UTF-8;
 // numbers are decimal texts, as stored.

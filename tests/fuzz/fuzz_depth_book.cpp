@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "client/market/depth_book.h"
+#include "client/records/depth_book.h"
 
 using velmora::market::DepthBook;
 

@@ -8,7 +8,7 @@
 #include "client/desk/history_query.h"
 #include "client/desk/order_rows.h"
 #include "client/gateway/decoders/query_decoder.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 using namespace velmora::gateway;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "client/market/quote.h"
 #include "client/market/quote_service_records.h"
+#include "client/records/quote.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 #include "tests/support/temp_dir.h"

@@ -5,13 +5,13 @@
 #include <tuple>
 #include <vector>
 
+#include "client/foundation/app_config.h"
+#include "client/foundation/encrypted_text_file.h"
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/login_gateway.h"
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_thread.h"
 #include "client/gateway/user_profile.h"
-#include "client/shell/app_config.h"
-#include "client/shell/encrypted_text_file.h"
-#include "client/shell/i_message_box.h"
 #include "platform/crypto.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scripted_peer.h"

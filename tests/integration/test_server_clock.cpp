@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "client/deploy/server_clock.h"
-#include "client/shell/server_clock_offset.h"
+#include "client/foundation/server_clock_offset.h"
+#include "platform/horavel_protocol.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 #include "platform/window_registry.h"
 #include "sandbox/sandbox.h"
-#include "servertime/horavel_protocol.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora;

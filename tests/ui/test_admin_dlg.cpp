@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "client/controls/theme.h"
 #include "client/replenish/replenish_console.h"
-#include "client/ui/admin_dlg.h"
-#include "client/ui/edit_strategy.h"
+#include "gui/controls/theme.h"
+#include "gui/windows/admin_dlg.h"
+#include "gui/windows/edit_strategy.h"
 #include "tests/ui/ui_support.h"
 
 using namespace velmora;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "components/charts/candle_chart.h"
-#include "components/charts/depth_ladder.h"
-#include "components/charts/time_share_chart.h"
+#include "gui/components/charts/candle_chart.h"
+#include "gui/components/charts/depth_ladder.h"
+#include "gui/components/charts/time_share_chart.h"
 
 using namespace velmora;
 using components::ChartEvent;

@@ -8,9 +8,9 @@
 
 #include "client/market/chart_bridge.h"
 #include "client/market/kline_soap/kline_service_client.h"
-#include "client/ui/chart_hosts.h"
-#include "components/charts/candle_chart.h"
-#include "components/charts/time_share_chart.h"
+#include "gui/components/charts/candle_chart.h"
+#include "gui/components/charts/time_share_chart.h"
+#include "gui/windows/chart_hosts.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "sandbox/sandbox.h"

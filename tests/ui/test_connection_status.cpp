@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QTableWidget>
 
-#include "client/controls/menu_bar.h"
-#include "client/ui/connection_status_dialog.h"
-#include "client/ui/main_window.h"
+#include "gui/controls/menu_bar.h"
+#include "gui/windows/connection_status_dialog.h"
+#include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/ui/ui_support.h"

@@ -7,11 +7,11 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "client/controls/theme.h"
 #include "client/replenish/copy_broker.h"
 #include "client/replenish/copy_engine.h"
-#include "client/ui/copy_drift_panel.h"
-#include "client/ui/copy_ledger_panel.h"
+#include "gui/controls/theme.h"
+#include "gui/windows/copy_drift_panel.h"
+#include "gui/windows/copy_ledger_panel.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <thread>
 
-#include "components/login/login_dialog.h"
-#include "components/login/login_window.h"
+#include "gui/components/login/login_dialog.h"
+#include "gui/components/login/login_window.h"
 #include "tests/ui/ui_support.h"
 
 using namespace velmora;

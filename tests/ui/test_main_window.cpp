@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "client/controls/caption_button.h"
-#include "client/controls/menu_bar.h"
-#include "client/controls/pane_status_bar.h"
-#include "client/controls/theme.h"
 #include "client/shell/kavendo_dlg.h"
-#include "client/ui/main_window.h"
-#include "components/ribbona/button_bar.h"
+#include "gui/components/ribbona/button_bar.h"
+#include "gui/controls/caption_button.h"
+#include "gui/controls/menu_bar.h"
+#include "gui/controls/pane_status_bar.h"
+#include "gui/controls/theme.h"
+#include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/support/temp_dir.h"

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QTabWidget>
 
-#include "client/controls/pane_status_bar.h"
-#include "client/ui/main_window.h"
-#include "client/ui/trade_dlg.h"
-#include "components/trading_panel/trading_panel.h"
+#include "gui/components/trading_panel/trading_panel.h"
+#include "gui/controls/pane_status_bar.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/trade_dlg.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/ui/recording_panel_host.h"

@@ -10,9 +10,9 @@
 
 #include "client/desk/order_rows.h"
 #include "client/desk/trade_panel_host.h"
-#include "components/trading_panel/list_page.h"
-#include "components/trading_panel/panel_list_model.h"
-#include "components/trading_panel/trading_panel.h"
+#include "gui/components/trading_panel/list_page.h"
+#include "gui/components/trading_panel/panel_list_model.h"
+#include "gui/components/trading_panel/trading_panel.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/ui/ui_support.h"

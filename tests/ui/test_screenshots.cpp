@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "client/shell/kavendo_dlg.h"
-#include "client/ui/main_window.h"
-#include "components/login/login_dialog.h"
-#include "components/login/login_window.h"
+#include "gui/components/login/login_dialog.h"
+#include "gui/components/login/login_window.h"
+#include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/support/temp_dir.h"

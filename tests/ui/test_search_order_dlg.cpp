@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "client/controls/menu_bar.h"
 #include "client/store/order_databases.h"
-#include "client/ui/main_window.h"
-#include "client/ui/search_order_dlg.h"
+#include "gui/controls/menu_bar.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/search_order_dlg.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/support/temp_dir.h"

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "client/controls/pane_status_bar.h"
 #include "client/deploy/server_clock.h"
 #include "client/shell/clock_wiring.h"
 #include "client/shell/kavendo_dlg.h"
-#include "client/ui/main_window.h"
+#include "gui/controls/pane_status_bar.h"
+#include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "sandbox/sandbox.h"

@@ -3,11 +3,11 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "client/controls/pane_status_bar.h"
-#include "client/ui/main_window.h"
-#include "client/ui/trade_dlg.h"
-#include "components/trading_panel/status_strip.h"
-#include "components/trading_panel/trading_panel.h"
+#include "gui/components/trading_panel/status_strip.h"
+#include "gui/components/trading_panel/trading_panel.h"
+#include "gui/controls/pane_status_bar.h"
+#include "gui/windows/main_window.h"
+#include "gui/windows/trade_dlg.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "tests/ui/recording_panel_host.h"

@@ -10,16 +10,16 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "client/controls/theme.h"
-#include "components/trading_panel/execution_summary.h"
-#include "components/trading_panel/list_page.h"
-#include "components/trading_panel/order_ticket_form.h"
-#include "components/trading_panel/panel_list_model.h"
-#include "components/trading_panel/panel_table.h"
-#include "components/trading_panel/password_page.h"
-#include "components/trading_panel/query_pages.h"
-#include "components/trading_panel/status_strip.h"
-#include "components/trading_panel/trading_panel.h"
+#include "gui/components/trading_panel/execution_summary.h"
+#include "gui/components/trading_panel/list_page.h"
+#include "gui/components/trading_panel/order_ticket_form.h"
+#include "gui/components/trading_panel/panel_list_model.h"
+#include "gui/components/trading_panel/panel_table.h"
+#include "gui/components/trading_panel/password_page.h"
+#include "gui/components/trading_panel/query_pages.h"
+#include "gui/components/trading_panel/status_strip.h"
+#include "gui/components/trading_panel/trading_panel.h"
+#include "gui/controls/theme.h"
 #include "tests/ui/recording_panel_host.h"
 #include "tests/ui/ui_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "client/ui/window_memory.h"
+#include "gui/windows/window_memory.h"
 #include "tests/support/temp_dir.h"
 
 using velmora::ui::userFolderName;

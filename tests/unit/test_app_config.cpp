@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "client/shell/app_config.h"
-#include "client/shell/usr_config.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/usr_config.h"
 #include "tests/support/temp_dir.h"
 
 using velmora::shell::AppConfig;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/deploy/server_clock.h"
-#include "client/shell/server_clock_offset.h"
+#include "client/foundation/server_clock_offset.h"
 #include "servertime/clock_offset.h"
 
 using namespace velmora;

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/market/contract_list.h"
 #include "client/market/contract_store.h"
+#include "client/records/contract_list.h"
 
 using namespace velmora::market;
 using Codes = std::vector<std::string>;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/gateway/decoders/depth_decoder.h"
-#include "client/market/depth_book.h"
+#include "client/records/depth_book.h"
 
 using velmora::market::DepthBook;
 using velmora::market::DepthRow;

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 
 using velmora::desk::busyText;
 using velmora::desk::DeskBusyState;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "platform/crypto.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/shell/install_paths.h"
+#include "client/foundation/install_paths.h"
 
 using velmora::shell::InstallPaths;
 

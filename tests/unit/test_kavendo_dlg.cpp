@@ -4,9 +4,9 @@
 #include <map>
 #include <thread>
 
+#include "client/foundation/encrypted_text_file.h"
 #include "client/gateway/connection/connection_service.h"
 #include "client/shell/connection_wiring.h"
-#include "client/shell/encrypted_text_file.h"
 #include "client/shell/kavendo_dlg.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
@@ -110,7 +110,6 @@ struct KavendoDlgFixture : ::testing::Test {
     hooks.startReaders = note("readers");
     hooks.saveWatchlist = note("saveWatchlist");
     hooks.savePendingProxyOrders = note("saveProxyOrders");
-    hooks.stopFollowThread = note("stopFollow");
     hooks.stopAllConnections = note("stopAll");
   }
   void make() { dlg = std::make_unique<CKavendoDlg>(CKavendoDlg::Deps{hub, view, paths, states, hooks, {}}); }
@@ -263,8 +262,8 @@ TEST_F(KavendoDlgFixture, ShutdownKeepsDispatchingForWorkersThatSendToTheWindow)
   });
   make();
   dlg->shutdown();
-  EXPECT_EQ(order, (std::vector<std::string>{"saveWatchlist", "saveProxyOrders", "lastQuote", "readersStopped",
-                                             "stopFollow", "stopAll"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"saveWatchlist", "saveProxyOrders", "lastQuote", "readersStopped", "stopAll"}));
 }
 
 TEST_F(KavendoDlgFixture, WorkerMessagesReachTheView) {

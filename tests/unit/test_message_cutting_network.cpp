@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "client/foundation/server_clock_offset.h"
 #include "client/gateway/network.h"
-#include "client/shell/server_clock_offset.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scripted_peer.h"
 

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
+#include "client/foundation/server_clock_offset.h"
 #include "client/gateway/received_message.h"
-#include "client/shell/server_clock_offset.h"
 
 using velmora::gateway::arrivalStamp;
 namespace shell = velmora::shell;

@@ -8,7 +8,7 @@
 
 #include "client/deploy/server_entry.h"
 #include "client/deploy/speed_test.h"
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora;

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
 #include "client/gateway/decoders/decoder_effects_base.h"
 #include "client/gateway/decoders/decoder_outlet.h"
 #include "client/gateway/decoders/query_decoder.h"
 #include "client/gateway/decoders/trade_decoder.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/i_message_box.h"
 #include "client/gateway/i_login.h"
-#include "client/shell/i_message_box.h"
 
 namespace velmora::testing {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "client/deploy/server_entry.h"
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 

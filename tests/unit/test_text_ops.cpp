@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gateway/decoders/order_states.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/order_states.h"
+#include "client/records/text_ops.h"
 
 namespace wire = velmora::gateway::wire;
 using Pieces = std::vector<std::string>;

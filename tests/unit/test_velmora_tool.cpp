@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "client/shell/encrypted_text_file.h"
+#include "client/foundation/encrypted_text_file.h"
 #include "platform/crypto.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"

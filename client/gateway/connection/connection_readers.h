@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
 #include "client/gateway/connection/connection_manager.h"
 #include "client/gateway/connection/startup_poll.h"
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/decoder_effects_base.h"
 #include "client/gateway/decoders/decoder_outlet.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
 #include "platform/wake_event.h"
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
 #include "client/gateway/connection/connection_manager.h"
 #include "client/gateway/connection/connection_readers.h"
 #include "client/gateway/connection_states.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
 
 namespace velmora::gateway {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 #include "client/gateway/login_digest.h"
 #include "platform/crypto.h"

@@ -5,12 +5,12 @@
 #include <memory>
 #include <thread>
 
-#include "client/desk/desk_busy_state.h"
-#include "client/desk/reply_slots.h"
 #include "client/gateway/connection/connection_timings.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/startup_poll_flags.h"
+#include "client/gateway/desk_busy_state.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/stop_event.h"
 
 namespace velmora::gateway {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/desk/desk_busy_state.h"
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/i_decoder_effects.h"
 #include "client/gateway/decoders/startup_poll_flags.h"
+#include "client/gateway/desk_busy_state.h"
 
 namespace velmora::gateway {
 

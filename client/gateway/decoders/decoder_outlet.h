@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/desk/reply_slots.h"
 #include "client/gateway/decoders/decoder_steps.h"
 #include "client/gateway/decoders/i_decoder_effects.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
 
 namespace velmora::gateway {

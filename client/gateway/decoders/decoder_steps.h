@@ -4,10 +4,10 @@
 #include <variant>
 #include <vector>
 
-#include "client/gateway/decoders/records.h"
-#include "client/market/contract_list.h"
-#include "client/market/depth_book.h"
-#include "client/market/quote.h"
+#include "client/records/contract_list.h"
+#include "client/records/depth_book.h"
+#include "client/records/quote.h"
+#include "client/records/records.h"
 #include "platform/messages.h"
 
 // What a decoder wants done for one message (or one reader cycle): a list

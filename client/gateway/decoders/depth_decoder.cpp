@@ -1,6 +1,6 @@
 #include "client/gateway/decoders/depth_decoder.h"
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::gateway {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "client/gateway/decoders/decoder_steps.h"
-#include "client/market/depth_book.h"
+#include "client/records/depth_book.h"
 
 namespace velmora::gateway {
 

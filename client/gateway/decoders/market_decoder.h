@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "client/gateway/decoders/decoder_steps.h"
-#include "client/market/code_index.h"
-#include "client/market/contract_list.h"
-#include "client/market/market_info.h"
-#include "client/market/quote.h"
+#include "client/records/code_index.h"
+#include "client/records/contract_list.h"
+#include "client/records/market_info.h"
+#include "client/records/quote.h"
 
 namespace velmora::gateway {
 

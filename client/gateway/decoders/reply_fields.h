@@ -6,8 +6,8 @@
 
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/decoder_steps.h"
-#include "client/gateway/decoders/records.h"
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/records.h"
+#include "client/records/text_ops.h"
 
 // Tests and cuts shared by the reply decoders.
 namespace velmora::gateway {

@@ -1,0 +1,105 @@
+#include "client/records/quote_packing.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace velmora::market {
+
+namespace {
+
+constexpr std::array<std::string Quote::*, 18> kNamed{
+    &Quote::stamp,     &Quote::code,      &Quote::name,   &Quote::last,          &Quote::bidVolume, &Quote::bidPrice,
+    &Quote::askVolume, &Quote::askPrice,  &Quote::volume, &Quote::currentHand,   &Quote::high,      &Quote::low,
+    &Quote::open,      &Quote::prevClose, &Quote::change, &Quote::changePercent, &Quote::startTime, &Quote::stopTime};
+
+constexpr unsigned char kLongText = 255;
+constexpr std::size_t kFixedPart = 2 + sizeof(std::int32_t);  // pending, levels present, change flags
+
+std::size_t textSize(const std::string& text) {
+  return (text.size() < kLongText ? 1 : 1 + sizeof(std::uint32_t)) + text.size();
+}
+
+// Texts are mostly a few bytes: fixed-size copies that overlap beat a call.
+void copyText(char* out, const char* from, std::size_t size) {
+  if (size >= 8) {
+    if (size > 16) {
+      std::memcpy(out, from, size);
+      return;
+    }
+    std::memcpy(out, from, 8);
+    std::memcpy(out + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  }
+}
+
+char* writeText(const std::string& text, char* out) {
+  const std::size_t size = text.size();
+  if (size < kLongText) {
+    *out++ = static_cast<char>(size);
+  } else {
+    *out++ = static_cast<char>(kLongText);
+    const auto wide = static_cast<std::uint32_t>(size);
+    std::memcpy(out, &wide, sizeof wide);
+    out += sizeof wide;
+  }
+  copyText(out, text.data(), size);
+  return out + size;
+}
+
+const char* readText(const char* in, std::string& text) {
+  std::size_t size = static_cast<unsigned char>(*in++);
+  if (size == kLongText) {
+    std::uint32_t wide = 0;
+    std::memcpy(&wide, in, sizeof wide);
+    in += sizeof wide;
+    size = wide;
+  }
+  text.assign(in, size);
+  return in + size;
+}
+
+}  // namespace
+
+std::size_t packedSize(const Quote& q) {
+  std::size_t size = kFixedPart;
+  for (auto field : kNamed) size += textSize(q.*field);
+  if (!q.levels.unset()) {
+    for (const auto& level : q.levels) size += textSize(level);
+  }
+  return size;
+}
+
+char* packQuote(const Quote& q, char* out) {
+  *out++ = static_cast<char>(q.pending);
+  *out++ = q.levels.unset() ? 0 : 1;
+  std::memcpy(out, &q.changeFlags, sizeof q.changeFlags);
+  out += sizeof q.changeFlags;
+  for (auto field : kNamed) out = writeText(q.*field, out);
+  if (!q.levels.unset()) {
+    for (const auto& level : q.levels) out = writeText(level, out);
+  }
+  return out;
+}
+
+const char* unpackQuote(const char* in, Quote& q) {
+  q.pending = static_cast<std::uint8_t>(*in++);
+  const bool levels = *in++ != 0;
+  std::memcpy(&q.changeFlags, in, sizeof q.changeFlags);
+  in += sizeof q.changeFlags;
+  for (auto field : kNamed) in = readText(in, q.*field);
+  if (levels) {
+    for (auto& level : q.levels) in = readText(in, level);
+  } else {
+    q.levels = DepthLevels{};
+  }
+  return in;
+}
+
+}  // namespace velmora::market

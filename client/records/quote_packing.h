@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+#include "client/records/quote.h"
+
+// A quote as one run of bytes: pending, whether depth levels follow, the
+// change flags, then each of its texts (18 named, then the 20 levels when
+// written) as a length and the bytes. A length below 255 takes one byte; a
+// longer one is 255 and four bytes. Keeping quotes this way costs a few
+// small copies instead of forty string copies.
+namespace velmora::market {
+
+std::size_t packedSize(const Quote& q);
+// Writes packedSize(q) bytes at out; returns the end.
+char* packQuote(const Quote& q, char* out);
+// Reads one packed quote at in into q; returns its end.
+const char* unpackQuote(const char* in, Quote& q);
+
+}  // namespace velmora::market

@@ -1,0 +1,579 @@
+#include "gui/components/charts/candle_chart.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "gui/components/charts/chart_painting.h"
+
+namespace velmora::components {
+
+namespace {
+
+using namespace chartpaint;
+
+constexpr int kAxisWidth = 64;
+constexpr int kStripHeight = 20;
+constexpr int kTimeAxisHeight = 18;
+
+struct PeriodButton {
+  const char* text;
+  int period;
+};
+constexpr PeriodButton kPeriods[] = {{"日线", 0}, {"周线", 5040}, {"月线", 43200}, {"1分", 1},
+                                     {"5分", 5},  {"15分", 15},   {"30分", 30},    {"60分", 60}};
+
+bool isDayPeriod(int period) {
+  return period == 0 || period == 5040 || period == 43200;
+}
+
+// The key a live quote stamped "yyyymmdd HH:MM:SS" belongs to for the period.
+std::string keyForStamp(const std::string& stamp, int period) {
+  if (stamp.size() < 8) return {};
+  std::string date = stamp.substr(0, 8);
+  if (isDayPeriod(period)) return date;
+  if (stamp.size() < 14) return {};
+  int minutes = std::atoi(stamp.substr(9, 2).c_str()) * 60 + std::atoi(stamp.substr(12, 2).c_str());
+  int step = period > 0 ? period : 1;
+  minutes -= minutes % step;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60 % 24, minutes % 60);
+  return date + " " + text;
+}
+
+}  // namespace
+
+CandleChart::CandleChart(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(200, 150);
+}
+
+void CandleChart::setPrecision(int precision) {
+  if (precision == m_precision) return;
+  m_precision = std::clamp(precision, 0, 8);
+  update();
+}
+
+void CandleChart::setTitleInfo(const ChartTitleInfo& info) {
+  m_title = info;
+  update();
+}
+
+void CandleChart::setNotice(const QString& text) {
+  m_notice = text;
+  update();
+}
+
+void CandleChart::addPacket(const market::BarList& bars) {
+  m_bars = bars.bars;
+  m_period = std::atoi(bars.header[2].c_str());
+  m_notice.clear();
+  recompute();
+  showNewest();
+  update();
+}
+
+void CandleChart::addData(const market::Quote& latest) {
+  double last = 0;
+  if (!toDouble(latest.last, last)) return;
+  std::string key = keyForStamp(latest.stamp, m_period);
+  if (key.empty()) return;
+  bool following = m_first + m_visible >= barCount();
+  if (m_bars.empty() || m_bars.back().key < key) {
+    market::BarNode node;
+    node.key = key;
+    node.open = node.high = node.low = node.close = latest.last;
+    node.volume = isDayPeriod(m_period) ? latest.volume : latest.currentHand;
+    node.sequence = barCount();
+    m_bars.push_back(std::move(node));
+  } else if (m_bars.back().key == key) {
+    market::BarNode& bar = m_bars.back();
+    Figures f = figuresOf(bar);
+    bar.close = latest.last;
+    if (!f.valid || last > f.high) bar.high = latest.last;
+    if (!f.valid || last < f.low) bar.low = latest.last;
+    if (isDayPeriod(m_period)) {
+      if (!latest.volume.empty()) bar.volume = latest.volume;
+    } else {
+      double volume = f.volume;
+      double hand = 0;
+      if (toDouble(latest.currentHand, hand)) bar.volume = QString::number(volume + hand, 'f', 0).toStdString();
+    }
+    bar.direction = market::barDirection(bar.open, bar.close);
+  } else {
+    return;  // older than the last bar: the load is newer than the quote
+  }
+  recomputeTail();
+  if (following) showNewest();
+  update();
+}
+
+void CandleChart::operate(int what, int how) {
+  if (what != 1) return;
+  zoom(how == 1);
+}
+
+void CandleChart::keyDown(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+      zoom(true);
+      break;
+    case Qt::Key_Down:
+      zoom(false);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      if (m_bars.empty()) return;
+      int step = key == Qt::Key_Left ? -1 : 1;
+      if (m_cursor < 0) m_cursor = std::min(barCount(), m_first + m_visible) - 1;
+      int next = m_cursor + step;
+      if (next < 0) {
+        m_events.raise(ChartEvent::MoreBars);
+        return;
+      }
+      m_cursor = std::min(next, barCount() - 1);
+      if (m_cursor < m_first) scrollBy(m_cursor - m_first);
+      if (m_cursor >= m_first + m_visible) scrollBy(m_cursor - (m_first + m_visible) + 1);
+      update();
+      break;
+    }
+    case Qt::Key_Escape:
+      m_cursor = -1;
+      update();
+      break;
+    default:
+      break;
+  }
+}
+
+const market::BarNode* CandleChart::bar(int index) const {
+  return index >= 0 && index < barCount() ? &m_bars[static_cast<std::size_t>(index)] : nullptr;
+}
+
+double CandleChart::movingAverage(int line, int index) const {
+  if (line < 0 || line > 3 || index < 0 || index >= barCount()) return std::nan("");
+  return m_ma[line][static_cast<std::size_t>(index)];
+}
+
+CandleChart::Figures CandleChart::figuresOf(const market::BarNode& bar) const {
+  Figures f;
+  f.valid = toDouble(bar.open, f.open) && toDouble(bar.high, f.high) && toDouble(bar.low, f.low) &&
+            toDouble(bar.close, f.close);
+  if (!toDouble(bar.volume, f.volume)) f.volume = 0;
+  if (f.valid) {
+    // A bar whose high and low do not hold its open and close is drawn by
+    // the prices it has.
+    f.high = std::max({f.high, f.open, f.close});
+    f.low = std::min({f.low, f.open, f.close});
+  }
+  return f;
+}
+
+void CandleChart::recompute() {
+  m_figures.clear();
+  m_figures.reserve(m_bars.size());
+  for (const auto& b : m_bars) m_figures.push_back(figuresOf(b));
+  for (int line = 0; line < 4; ++line) {
+    auto& ma = m_ma[line];
+    ma.assign(m_bars.size(), std::nan(""));
+    int n = kMaPeriods[line];
+    double sum = 0;
+    int count = 0;  // valid closes in the window
+    for (std::size_t i = 0; i < m_figures.size(); ++i) {
+      if (m_figures[i].valid) {
+        sum += m_figures[i].close;
+        ++count;
+      }
+      if (i >= static_cast<std::size_t>(n) && m_figures[i - static_cast<std::size_t>(n)].valid) {
+        sum -= m_figures[i - static_cast<std::size_t>(n)].close;
+        --count;
+      }
+      if (i + 1 >= static_cast<std::size_t>(n) && count == n) ma[i] = sum / n;
+    }
+  }
+}
+
+void CandleChart::recomputeTail() {
+  // Only the last bar changed or was added: its figures and averages.
+  if (m_figures.size() + 1 == m_bars.size()) m_figures.push_back({});
+  if (m_figures.size() != m_bars.size()) {
+    recompute();
+    return;
+  }
+  std::size_t last = m_bars.size() - 1;
+  m_figures[last] = figuresOf(m_bars[last]);
+  for (int line = 0; line < 4; ++line) {
+    auto& ma = m_ma[line];
+    ma.resize(m_bars.size(), std::nan(""));
+    std::size_t n = static_cast<std::size_t>(kMaPeriods[line]);
+    ma[last] = std::nan("");
+    if (last + 1 < n) continue;
+    double sum = 0;
+    bool ok = true;
+    for (std::size_t i = last + 1 - n; i <= last && ok; ++i) {
+      ok = m_figures[i].valid;
+      sum += m_figures[i].close;
+    }
+    if (ok) ma[last] = sum / static_cast<double>(n);
+  }
+}
+
+void CandleChart::zoom(bool in) {
+  int newest = m_first + m_visible;
+  int visible = in ? std::max(kMinVisible, m_visible * 4 / 5) : std::max(m_visible + 1, m_visible * 5 / 4);
+  visible = std::min(visible, std::max(kMinVisible, barCount()));
+  m_visible = visible;
+  m_first = std::max(0, std::min(newest, barCount()) - m_visible);
+  update();
+}
+
+void CandleChart::scrollBy(int bars) {
+  int first = m_first + bars;
+  if (first < 0) {
+    m_first = 0;
+    m_events.raise(ChartEvent::MoreBars);
+  } else {
+    m_first = std::min(first, std::max(0, barCount() - m_visible));
+  }
+  update();
+}
+
+void CandleChart::showNewest() {
+  m_first = std::max(0, barCount() - m_visible);
+}
+
+QRect CandleChart::stripRect() const {
+  return QRect(0, 0, width(), kStripHeight);
+}
+
+QRect CandleChart::plotRect() const {
+  int top = kStripHeight + 16;
+  int bottom = height() - kTimeAxisHeight;
+  int priceHeight = (bottom - top) * 3 / 4;
+  return QRect(0, top, std::max(1, width() - kAxisWidth), std::max(1, priceHeight - 4));
+}
+
+QRect CandleChart::volumeRect() const {
+  QRect price = plotRect();
+  int top = price.bottom() + 16;
+  return QRect(0, top, price.width(), std::max(1, height() - kTimeAxisHeight - top));
+}
+
+int CandleChart::barAtX(int x) const {
+  QRect plot = plotRect();
+  if (m_visible <= 0 || x < plot.left() || x > plot.right()) return -1;
+  double spacing = static_cast<double>(plot.width()) / m_visible;
+  int index = m_first + static_cast<int>((x - plot.left()) / spacing);
+  return index < barCount() ? index : -1;
+}
+
+int CandleChart::stripHit(QPoint p) const {
+  if (!stripRect().contains(p)) return -1;
+  int x = 4;
+  QFontMetrics metrics(axisFont());
+  for (int i = 0; i < static_cast<int>(std::size(kPeriods)); ++i) {
+    int w = metrics.horizontalAdvance(QString::fromUtf8(kPeriods[i].text)) + 12;
+    if (p.x() >= x && p.x() < x + w) return i;
+    x += w + 2;
+  }
+  return -1;
+}
+
+void CandleChart::drawStrip(QPainter& p) {
+  QRect strip = stripRect();
+  p.fillRect(strip, QColor(18, 18, 22));
+  p.setFont(axisFont());
+  QFontMetrics metrics(p.font());
+  int x = 4;
+  for (const auto& button : kPeriods) {
+    QString text = QString::fromUtf8(button.text);
+    int w = metrics.horizontalAdvance(text) + 12;
+    QRect r(x, 2, w, strip.height() - 4);
+    bool current = button.period == m_period;
+    p.fillRect(r, current ? QColor(120, 0, 0) : QColor(36, 36, 44));
+    p.setPen(current ? QColor(255, 220, 120) : kAxisText);
+    p.drawText(r, Qt::AlignCenter, text);
+    x += w + 2;
+  }
+  // Title: name and the day's figures.
+  QString title = fromUtf8(m_title.name());
+  double last = 0;
+  double prev = 0;
+  if (toDouble(m_title.texts[1], last)) {
+    title += QStringLiteral("  ") + priceText(last, m_precision);
+    p.setPen(toDouble(m_title.prevClose(), prev) ? priceColour(last, prev) : kEqual);
+  } else {
+    p.setPen(kEqual);
+  }
+  p.drawText(QRect(x + 12, 0, std::max(0, width() - x - 12), strip.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+void CandleChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kBackground);
+  drawStrip(p);
+  p.setFont(axisFont());
+  QRect plot = plotRect();
+  QRect volume = volumeRect();
+  p.setPen(kFrame);
+  p.drawRect(plot.adjusted(0, 0, 0, 0));
+  p.drawRect(volume);
+  p.drawLine(plot.right() + 1, plot.top(), plot.right() + 1, volume.bottom());
+
+  int end = std::min(barCount(), m_first + m_visible);
+  if (m_first >= end) {
+    p.setPen(kAxisText);
+    p.drawText(plot, Qt::AlignCenter, m_notice);
+    return;
+  }
+  double high = -1e300, low = 1e300, maxVolume = 0;
+  for (int i = m_first; i < end; ++i) {
+    const Figures& f = m_figures[static_cast<std::size_t>(i)];
+    if (!f.valid) continue;
+    high = std::max(high, f.high);
+    low = std::min(low, f.low);
+    maxVolume = std::max(maxVolume, f.volume);
+    for (const auto& ma : m_ma) {
+      double v = ma[static_cast<std::size_t>(i)];
+      if (!std::isnan(v)) {
+        high = std::max(high, v);
+        low = std::min(low, v);
+      }
+    }
+  }
+  if (high < low) return;
+  if (high == low) {
+    high += 1;
+    low -= 1;
+  }
+  double margin = (high - low) * 0.05;
+  high += margin;
+  low -= margin;
+  auto yOf = [&](double price) { return plot.top() + (high - price) / (high - low) * plot.height(); };
+  auto yOfVolume = [&](double v) { return volume.bottom() - (maxVolume > 0 ? v / maxVolume * volume.height() : 0); };
+
+  // Grid and price axis.
+  p.setPen(QPen(kGrid, 1, Qt::DotLine));
+  for (int i = 1; i < 5; ++i) {
+    int y = plot.top() + plot.height() * i / 5;
+    p.drawLine(plot.left(), y, plot.right(), y);
+  }
+  p.setPen(kAxisText);
+  for (int i = 0; i <= 5; ++i) {
+    int y = plot.top() + plot.height() * i / 5;
+    double price = high - (high - low) * i / 5;
+    p.drawText(QRect(plot.right() + 4, y - 8, kAxisWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               priceText(price, m_precision));
+  }
+  if (maxVolume > 0) {
+    p.drawText(QRect(volume.right() + 4, volume.top(), kAxisWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(maxVolume, 'f', 0));
+  }
+
+  // Candles and volume bars, batched by colour. With more bars than pixels
+  // the bars of one pixel column are drawn as one (open of the first, close
+  // of the last, the extremes of all), so a redraw costs the width, not the
+  // bar count.
+  double spacing = static_cast<double>(plot.width()) / m_visible;
+  double body = std::max(1.0, spacing * 0.7);
+  struct Column {
+    double center, open, high, low, close, volume;
+  };
+  std::vector<Column> columns;
+  columns.reserve(static_cast<std::size_t>(std::min(end - m_first, plot.width() + 1)));
+  for (int i = m_first; i < end; ++i) {
+    const Figures& f = m_figures[static_cast<std::size_t>(i)];
+    if (!f.valid) continue;
+    double center = plot.left() + (i - m_first + 0.5) * spacing;
+    if (spacing < 1.0 && !columns.empty() && static_cast<int>(columns.back().center) == static_cast<int>(center)) {
+      Column& c = columns.back();
+      c.high = std::max(c.high, f.high);
+      c.low = std::min(c.low, f.low);
+      c.close = f.close;
+      c.volume = std::max(c.volume, f.volume);
+      continue;
+    }
+    columns.push_back({center, f.open, f.high, f.low, f.close, f.volume});
+  }
+  QVector<QLineF> riseWicks, fallWicks, equalLines;
+  QVector<QRectF> riseBodies, fallBodies, riseVolumes, fallVolumes;
+  auto reserve = static_cast<qsizetype>(columns.size());
+  riseWicks.reserve(reserve);
+  fallWicks.reserve(reserve);
+  riseBodies.reserve(reserve);
+  fallBodies.reserve(reserve);
+  riseVolumes.reserve(reserve);
+  fallVolumes.reserve(reserve);
+  for (const Column& c : columns) {
+    bool rise = c.close > c.open;
+    bool fall = c.close < c.open;
+    QLineF wick(c.center, yOf(c.high), c.center, yOf(c.low));
+    double top = yOf(std::max(c.open, c.close));
+    double bottom = yOf(std::min(c.open, c.close));
+    QRectF bodyRect(c.center - body / 2, top, body, std::max(1.0, bottom - top));
+    double volumeTop = yOfVolume(c.volume);
+    QRectF volumeBar(c.center - body / 2, volumeTop, body, volume.bottom() - volumeTop);
+    if (rise) {
+      riseWicks.push_back(wick);
+      if (body >= 2) riseBodies.push_back(bodyRect);
+      riseVolumes.push_back(volumeBar);
+    } else {
+      (fall ? fallWicks : equalLines).push_back(wick);
+      if (fall && body >= 2) {
+        fallBodies.push_back(bodyRect);
+      } else if (!fall) {
+        equalLines.push_back(QLineF(c.center - body / 2, top, c.center + body / 2, top));
+      }
+      fallVolumes.push_back(volumeBar);
+    }
+  }
+  p.setPen(kRise);
+  p.drawLines(riseWicks);
+  p.setBrush(kBackground);
+  p.drawRects(riseBodies);  // hollow red body, as the boards draw a rise
+  p.setPen(kFall);
+  p.drawLines(fallWicks);
+  for (const auto& r : fallBodies) p.fillRect(r, kFallBody);
+  p.setPen(kEqual);
+  p.drawLines(equalLines);
+  if (body >= 3) {
+    p.setPen(kRise);
+    p.setBrush(kBackground);
+    p.drawRects(riseVolumes);
+  } else {
+    for (const auto& r : riseVolumes) p.fillRect(r, kRise);
+  }
+  for (const auto& r : fallVolumes) p.fillRect(r, kFallBody);
+  p.setBrush(Qt::NoBrush);
+
+  // Moving averages, one point per pixel column at most.
+  p.setRenderHint(QPainter::Antialiasing, spacing > 2);
+  for (int line = 0; line < 4; ++line) {
+    QPolygonF poly;
+    poly.reserve(reserve);
+    p.setPen(kMa[line]);
+    int lastColumn = INT_MIN;
+    for (int i = m_first; i < end; ++i) {
+      double v = m_ma[line][static_cast<std::size_t>(i)];
+      if (std::isnan(v)) {
+        if (poly.size() > 1) p.drawPolyline(poly);
+        poly.clear();
+        continue;
+      }
+      double x = plot.left() + (i - m_first + 0.5) * spacing;
+      if (static_cast<int>(x) == lastColumn && !poly.isEmpty()) {
+        poly.back() = QPointF(x, yOf(v));
+        continue;
+      }
+      lastColumn = static_cast<int>(x);
+      poly.push_back(QPointF(x, yOf(v)));
+    }
+    if (poly.size() > 1) p.drawPolyline(poly);
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+
+  // Time axis: a few keys spread over the width.
+  p.setPen(kAxisText);
+  int labels = std::max(1, plot.width() / 140);
+  for (int k = 0; k <= labels; ++k) {
+    int i = m_first + (end - 1 - m_first) * k / labels;
+    const std::string& key = m_bars[static_cast<std::size_t>(i)].key;
+    int x = static_cast<int>(plot.left() + (i - m_first + 0.5) * spacing);
+    QString text = fromUtf8(key.size() > 9 ? key.substr(4, 4) + key.substr(8) : key);
+    int w = p.fontMetrics().horizontalAdvance(text);
+    x = std::clamp(x - w / 2, 0, std::max(0, plot.right() - w));
+    p.drawText(x, height() - 4, text);
+  }
+
+  // Averages legend.
+  int lx = 4;
+  int index = m_cursor >= m_first && m_cursor < end ? m_cursor : end - 1;
+  for (int line = 0; line < 4; ++line) {
+    double v = m_ma[line][static_cast<std::size_t>(index)];
+    QString text = QStringLiteral("MA%1:%2")
+                       .arg(kMaPeriods[line])
+                       .arg(std::isnan(v) ? QStringLiteral("--") : priceText(v, m_precision));
+    p.setPen(kMa[line]);
+    p.drawText(lx, kStripHeight + 13, text);
+    lx += p.fontMetrics().horizontalAdvance(text) + 14;
+  }
+
+  if (m_cursor >= m_first && m_cursor < end) {
+    int x = static_cast<int>(plot.left() + (m_cursor - m_first + 0.5) * spacing);
+    p.setPen(QPen(kCrosshair, 1, Qt::DashLine));
+    p.drawLine(x, plot.top(), x, volume.bottom());
+    const Figures& f = m_figures[static_cast<std::size_t>(m_cursor)];
+    if (f.valid) {
+      int y = static_cast<int>(yOf(f.close));
+      p.drawLine(plot.left(), y, plot.right(), y);
+    }
+    drawInfo(p, m_cursor);
+  }
+}
+
+void CandleChart::drawInfo(QPainter& p, int index) {
+  const market::BarNode& b = m_bars[static_cast<std::size_t>(index)];
+  const Figures& f = m_figures[static_cast<std::size_t>(index)];
+  QStringList lines{fromUtf8(b.key)};
+  auto add = [&](const char* label, const std::string& value, double number) {
+    lines << QString::fromUtf8(label) + (f.valid ? priceText(number, m_precision) : fromUtf8(value));
+  };
+  add("开 ", b.open, f.open);
+  add("高 ", b.high, f.high);
+  add("低 ", b.low, f.low);
+  add("收 ", b.close, f.close);
+  lines << QStringLiteral("量 ") + fromUtf8(b.volume);
+  QFontMetrics metrics(p.font());
+  int w = 0;
+  for (const auto& l : lines) w = std::max(w, metrics.horizontalAdvance(l));
+  QRect plot = plotRect();
+  int x = m_mouse.x() < plot.center().x() ? plot.right() - w - 16 : plot.left() + 4;
+  QRect box(x, plot.top() + 4, w + 12, static_cast<int>(lines.size()) * 16 + 6);
+  p.fillRect(box, QColor(10, 10, 30, 230));
+  p.setPen(kFrame);
+  p.drawRect(box);
+  p.setPen(kAxisText);
+  for (int i = 0; i < lines.size(); ++i) p.drawText(box.left() + 6, box.top() + 16 * (i + 1), lines[i]);
+}
+
+void CandleChart::mouseMoveEvent(QMouseEvent* event) {
+  m_mouse = event->position().toPoint();
+  if (event->buttons() & Qt::LeftButton) return;
+  int index = barAtX(m_mouse.x());
+  if (index != m_cursor) {
+    m_cursor = index;
+    update();
+  }
+}
+
+void CandleChart::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  int hit = stripHit(event->position().toPoint());
+  if (hit >= 0 && event->button() == Qt::LeftButton) {
+    m_events.raise(ChartEvent::PeriodChosen, kPeriods[hit].period);
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CandleChart::leaveEvent(QEvent*) {
+  m_cursor = -1;
+  update();
+}
+
+void CandleChart::wheelEvent(QWheelEvent* event) {
+  int delta = event->angleDelta().y();
+  if (delta != 0) zoom(delta > 0);
+}
+
+void CandleChart::keyPressEvent(QKeyEvent* event) {
+  keyDown(event->key());
+}
+
+}  // namespace velmora::components

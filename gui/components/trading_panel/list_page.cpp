@@ -1,0 +1,53 @@
+#include "gui/components/trading_panel/list_page.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/components/trading_panel/panel_table.h"
+
+namespace velmora::components {
+
+ListPage::ListPage(const QStringList& buttons, std::vector<PanelListModel::Column> columns, QWidget* parent)
+    : QWidget(parent), m_model(new PanelListModel(std::move(columns), this)), m_table(new PanelTable(this)) {
+  m_table->setModel(m_model);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  for (const QString& text : buttons) {
+    auto* button = new QPushButton(text, this);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, text] {
+      if (m_buttonAction) m_buttonAction(text);
+    });
+    m_buttons.push_back(button);
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  layout->addLayout(row);
+  layout->addWidget(m_table, 1);
+  connect(m_table, &PanelTable::clicked, this, [this](const QModelIndex& index) {
+    if (m_rowAction && index.isValid() && m_table->model() == m_model) m_rowAction(index.row());
+  });
+}
+
+QPushButton* ListPage::button(const QString& text) const {
+  for (QPushButton* b : m_buttons) {
+    if (b->text() == text) return b;
+  }
+  return nullptr;
+}
+
+void ListPage::showModel(QAbstractItemModel* model, std::initializer_list<int> widths) {
+  QAbstractItemModel* next = model ? model : m_model;
+  if (m_table->model() == next) return;
+  QItemSelectionModel* old = m_table->selectionModel();
+  m_table->setModel(next);
+  delete old;  // the view does not own the selection model it replaces
+  m_table->setColumnWidths(widths);
+}
+
+}  // namespace velmora::components

@@ -1,0 +1,62 @@
+#include "gui/components/trading_panel/password_page.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "gui/controls/theme.h"
+
+namespace velmora::components {
+
+namespace {
+
+QLineEdit* passwordEdit(const char* name, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setFixedWidth(180);
+  return edit;
+}
+
+}  // namespace
+
+PasswordPage::PasswordPage(QWidget* parent)
+    : QWidget(parent),
+      m_current(passwordEdit("currentPassword", this)),
+      m_new(passwordEdit("newPassword", this)),
+      m_repeat(passwordEdit("repeatPassword", this)),
+      m_status(new QLabel(this)) {
+  m_status->setObjectName("passwordStatus");
+  auto* confirm = new QPushButton(QStringLiteral("确定"), this);
+  confirm->setObjectName("passwordButton");
+  confirm->setFixedWidth(90);
+  connect(confirm, &QPushButton::clicked, this, [this] {
+    if (m_submit) m_submit(m_current->text(), m_new->text(), m_repeat->text());
+  });
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(16, 12, 16, 12);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(8);
+  grid->addWidget(new QLabel(QStringLiteral("当前密码:"), this), 0, 0, Qt::AlignRight);
+  grid->addWidget(m_current, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("新密码:"), this), 1, 0, Qt::AlignRight);
+  grid->addWidget(m_new, 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("确认新密码:"), this), 2, 0, Qt::AlignRight);
+  grid->addWidget(m_repeat, 2, 1);
+  grid->addWidget(confirm, 3, 1);
+  grid->addWidget(m_status, 4, 0, 1, 3);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(5, 1);
+}
+
+void PasswordPage::setStatus(const QString& text, int colorRef) {
+  m_status->setText(text);
+  m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ui::theme::readableColorRef(colorRef).name()));
+}
+
+QString PasswordPage::status() const {
+  return m_status->text();
+}
+
+}  // namespace velmora::components

@@ -1,0 +1,283 @@
+#include "gui/components/trading_panel/trading_panel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/components/trading_panel/execution_summary.h"
+#include "gui/components/trading_panel/list_page.h"
+#include "gui/components/trading_panel/order_ticket_form.h"
+#include "gui/components/trading_panel/panel_list_model.h"
+#include "gui/components/trading_panel/panel_table.h"
+#include "gui/components/trading_panel/password_page.h"
+#include "gui/components/trading_panel/query_pages.h"
+#include "gui/components/trading_panel/status_strip.h"
+#include "gui/controls/theme.h"
+
+namespace velmora::components {
+
+namespace theme = ui::theme;
+using Column = PanelListModel::Column;
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString kAll = QStringLiteral("全部");
+const QString kCancellable = QStringLiteral("可撤");
+const QString kCancelAll = QStringLiteral("全部撤单");
+const QString kDetail = QStringLiteral("成交明细");
+const QString kByOrder = QStringLiteral("按委托汇总");
+const QString kByContract = QStringLiteral("按合约汇总");
+const QString kFunds = QStringLiteral("资金状况");
+const QString kHistory = QStringLiteral("交易历史");
+
+std::vector<Column> orderColumns() {
+  return {{QStringLiteral("委托时间")},     {QStringLiteral("名称")},           {QStringLiteral("代码")},
+          {QStringLiteral("类型")},         {QStringLiteral("买卖")},           {QStringLiteral("委托价格"), true},
+          {QStringLiteral("委手"), true},   {QStringLiteral("成手"), true},     {QStringLiteral("状态")},
+          {QStringLiteral("手续费"), true}, {QStringLiteral("成交均价"), true}, {QStringLiteral("委托号")}};
+}
+
+std::vector<Column> positionColumns() {
+  return {{QStringLiteral("名称")},         {QStringLiteral("代码")},         {QStringLiteral("买卖")},
+          {QStringLiteral("持仓量"), true}, {QStringLiteral("成本价"), true}, {QStringLiteral("浮动盈亏"), true},
+          {QStringLiteral("币种")}};
+}
+
+std::vector<Column> executionColumns() {
+  return {{QStringLiteral("成交时间")}, {QStringLiteral("名称")},           {QStringLiteral("代码")},
+          {QStringLiteral("买卖")},     {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true},
+          {QStringLiteral("委托号")}};
+}
+
+std::vector<Column> byOrderColumns() {
+  return {{QStringLiteral("委托号")},    {QStringLiteral("名称")},           {QStringLiteral("代码")},
+          {QStringLiteral("买卖")},      {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true},
+          {QStringLiteral("笔数"), true}};
+}
+
+std::vector<Column> byContractColumns() {
+  return {{QStringLiteral("名称")},           {QStringLiteral("代码")},         {QStringLiteral("买卖")},
+          {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true}, {QStringLiteral("笔数"), true}};
+}
+
+}  // namespace
+
+const QString TradingPanel::kOrdersTab = QStringLiteral("委托");
+const QString TradingPanel::kPositionsTab = QStringLiteral("持仓");
+const QString TradingPanel::kExecutionsTab = QStringLiteral("成交");
+const QString TradingPanel::kFundsTab = kFunds;
+const QString TradingPanel::kHistoryTab = kHistory;
+const QString TradingPanel::kPasswordTab = QStringLiteral("修改密码");
+
+TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
+    : QWidget(parent),
+      m_host(host),
+      m_strip(new StatusStrip(this)),
+      m_ticket(new OrderTicketForm(this)),
+      m_tabs(new QTabWidget(this)),
+      m_orders(new ListPage({kAll, kCancellable, QStringLiteral("撤单"), kCancelAll}, orderColumns(), this)),
+      m_positions(new ListPage({QStringLiteral("持仓"), QStringLiteral("平仓"), QStringLiteral("全部平仓")},
+                               positionColumns(), this)),
+      m_executions(new ListPage({kDetail, kByOrder, kByContract, QStringLiteral("刷新")}, executionColumns(), this)),
+      m_funds(new FundsPage(this)),
+      m_history(new HistoryPage(this)),
+      m_password(new PasswordPage(this)),
+      m_byOrder(new PanelListModel(byOrderColumns(), this)),
+      m_byContract(new PanelListModel(byContractColumns(), this)),
+      m_executionGrouping(kDetail) {
+  setObjectName("tradingPanel");
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(theme::darkFormStyle() + QStringLiteral("QWidget#tradingPanel { background: rgb(14,15,19); }"));
+  setFont(theme::songTi(9));
+  m_ticket->setFixedWidth(250);
+  m_tabs->setObjectName("panelTabs");
+  m_tabs->addTab(m_orders, kOrdersTab);
+  m_tabs->addTab(m_positions, kPositionsTab);
+  m_tabs->addTab(m_executions, kExecutionsTab);
+  m_tabs->addTab(m_funds, kFundsTab);
+  m_tabs->addTab(m_history, kHistoryTab);
+  m_tabs->addTab(m_password, kPasswordTab);
+
+  m_orders->table().setColumnWidths({130, 90, 70, 70, 40, 80, 50, 50, 60, 60, 80, 80});
+  m_orders->model().setSideColumn(4);
+  m_positions->table().setColumnWidths({130, 80, 40, 70, 90, 100, 60});
+  m_positions->model().setSideColumn(2);
+  m_executions->table().setColumnWidths({130, 100, 80, 40, 90, 70, 90});
+  m_executions->model().setSideColumn(3);
+  m_byOrder->setSideColumn(3);
+  m_byContract->setSideColumn(2);
+  for (const QString& text : {kAll, kCancellable, kDetail, kByOrder, kByContract}) {
+    (text == kAll || text == kCancellable ? m_orders : m_executions)->button(text)->setCheckable(true);
+  }
+  m_orders->button(kAll)->setChecked(true);
+  m_executions->button(kDetail)->setChecked(true);
+
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  body->addWidget(m_ticket);
+  body->addWidget(m_tabs, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_strip);
+  layout->addLayout(body, 1);
+
+  m_ticket->setSend([this](const desk::OrderTicket& ticket) {
+    if (m_host) m_host->panelTicket(ticket);
+  });
+  connect(m_strip->floatButton(), &QPushButton::clicked, this, [this] { send(desk::PanelMsg::HostCommand, {"浮动"}); });
+  connect(m_strip->hideButton(), &QPushButton::clicked, this, [this] { send(desk::PanelMsg::HostCommand, {"隐藏"}); });
+  m_orders->setButtonAction([this](const QString& text) { orderButton(text); });
+  m_orders->setRowAction(
+      [this](int row) { send(desk::PanelMsg::OrderRowClick, {m_orders->model().rowText(row).toStdString()}); });
+  m_positions->setButtonAction(
+      [this](const QString& text) { send(desk::PanelMsg::PositionCommand, {text.toStdString()}); });
+  m_positions->setRowAction(
+      [this](int row) { send(desk::PanelMsg::ContractPick, {m_positions->model().rowText(row).toStdString()}); });
+  m_executions->setButtonAction([this](const QString& text) { executionButton(text); });
+  m_funds->setQueryAction([this] {
+    selectView(kFunds);
+    send(desk::PanelMsg::HistoryCommand,
+         {"查询", kFunds.toStdString(), m_history->fromDate().toStdString(), m_history->toDate().toStdString()});
+  });
+  m_history->setCommandAction([this](const QString& command) {
+    selectView(kHistory);
+    send(desk::PanelMsg::HistoryCommand, {command.toStdString(), kHistory.toStdString(),
+                                          m_history->fromDate().toStdString(), m_history->toDate().toStdString()});
+  });
+  m_password->setSubmitAction([this](const QString& current, const QString& fresh, const QString& repeat) {
+    send(desk::PanelMsg::PasswordCommand, {current.toStdString(), fresh.toStdString(), repeat.toStdString()});
+  });
+  connect(m_tabs, &QTabWidget::currentChanged, this, &TradingPanel::tabChanged);
+
+  // The summaries follow the detail rows, computed once per burst of changes.
+  PanelListModel* detail = &m_executions->model();
+  auto changed = [this] {
+    if (m_executionGrouping == kDetail || m_groupingDirty) return;
+    m_groupingDirty = true;
+    QTimer::singleShot(0, this, [this] { showExecutionGrouping(); });
+  };
+  connect(detail, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(detail, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(detail, &QAbstractItemModel::dataChanged, this, changed);
+  connect(detail, &QAbstractItemModel::modelReset, this, changed);
+}
+
+TradingPanel::~TradingPanel() = default;
+
+void TradingPanel::send(desk::PanelMsg msg, std::vector<std::string> texts) {
+  if (m_host) m_host->panelCommand(msg, desk::PanelCommandRecord{std::move(texts)});
+}
+
+void TradingPanel::orderButton(const QString& text) {
+  // The selection of "全部" / "可撤" is the host's to set (1425), not the click's.
+  m_orders->button(kAll)->setChecked(m_allSelected);
+  m_orders->button(kCancellable)->setChecked(m_cancellableSelected);
+  std::vector<std::string> texts{text.toStdString()};
+  if (text == kCancelAll) {
+    const PanelListModel& model = m_orders->model();
+    QStringList rows;
+    rows.reserve(model.rowCount());
+    for (int i = 0; i < model.rowCount(); ++i) rows << model.rowText(i);
+    texts.push_back(rows.join(QLatin1Char(';')).toStdString());
+  }
+  send(desk::PanelMsg::OrderCommand, std::move(texts));
+}
+
+void TradingPanel::executionButton(const QString& text) {
+  if (text == kDetail || text == kByOrder || text == kByContract) {
+    m_executionGrouping = text;
+    for (const QString& b : {kDetail, kByOrder, kByContract}) m_executions->button(b)->setChecked(b == text);
+    showExecutionGrouping();
+  }
+  send(desk::PanelMsg::ExecutionCommand, {text.toStdString()});
+}
+
+void TradingPanel::showExecutionGrouping() {
+  m_groupingDirty = false;
+  const QList<QStringList>& rows = m_executions->model().rows();
+  if (m_executionGrouping == kByOrder) {
+    m_byOrder->setRows(summariseExecutions(rows, ExecutionGrouping::ByOrder));
+    m_executions->showModel(m_byOrder, {90, 100, 80, 40, 90, 70, 50});
+  } else if (m_executionGrouping == kByContract) {
+    m_byContract->setRows(summariseExecutions(rows, ExecutionGrouping::ByContract));
+    m_executions->showModel(m_byContract, {100, 80, 40, 90, 70, 50});
+  } else {
+    m_executions->showModel(nullptr, {130, 100, 80, 40, 90, 70, 90});
+  }
+}
+
+void TradingPanel::selectView(const QString& view) {
+  if (m_view == view) return;
+  m_view = view;
+  send(desk::PanelMsg::ViewCommand, {view.toStdString()});
+}
+
+void TradingPanel::tabChanged(int index) {
+  const QString title = m_tabs->tabText(index);
+  if (title == kFunds || title == kHistory) selectView(title);
+}
+
+void TradingPanel::status(const desk::PanelStatusRecord& r) {
+  m_strip->setStatus(r);
+}
+
+void TradingPanel::contractInfo(const desk::PanelContractInfo& r) {
+  m_ticket->setContractInfo(r);
+}
+
+void TradingPanel::positionList(const desk::PanelListCommand& r) {
+  m_positions->model().apply(r);
+}
+
+void TradingPanel::orderList(const desk::PanelListCommand& r) {
+  m_orders->model().apply(r);
+}
+
+void TradingPanel::listButton(const desk::PanelListButton& r) {
+  const QString text = fromUtf8(r.text);
+  const bool selected = r.selected != 0;
+  if (text == kAll) {
+    m_allSelected = selected;
+  } else if (text == kCancellable) {
+    m_cancellableSelected = selected;
+  } else {
+    return;
+  }
+  m_orders->button(text)->setChecked(selected);
+}
+
+void TradingPanel::executionList(const desk::PanelListCommand& r) {
+  m_executions->model().apply(r);
+}
+
+void TradingPanel::fundsView(const desk::PanelTextView& r) {
+  m_funds->report().apply(r.flag, fromUtf8(r.text));
+}
+
+void TradingPanel::historyView(const desk::PanelTextView& r) {
+  m_history->report().apply(r.flag, fromUtf8(r.text));
+}
+
+void TradingPanel::historyLine(const desk::PanelMessageLine& r) {
+  m_history->setMessageLine(fromUtf8(r.text), r.colour);
+}
+
+void TradingPanel::passwordStatus(const desk::PanelPasswordStatus& r) {
+  m_password->setStatus(fromUtf8(r.text), r.colour);
+}
+
+TradingPanel* Dll_ShowMarketoriaDlg(QWidget* parent, desk::ITradePanelHost* host) {
+  auto* panel = new TradingPanel(host, parent);
+  panel->show();
+  return panel;
+}
+
+}  // namespace velmora::components

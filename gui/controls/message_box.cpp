@@ -1,0 +1,38 @@
+#include "gui/controls/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr const char* kCaption = "Velmora";
+
+}  // namespace
+
+void showOkBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(kCaption), text, QMessageBox::Ok, parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.exec();
+}
+
+bool askOkCancelBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), text, QMessageBox::Ok | QMessageBox::Cancel,
+                  parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void runOnThreadOf(QObject* context, const std::function<void()>& work) {
+  if (QThread::currentThread() == context->thread()) {
+    work();
+  } else {
+    QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+  }
+}
+
+}  // namespace velmora::ui

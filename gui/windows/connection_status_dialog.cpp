@@ -1,0 +1,89 @@
+#include "gui/windows/connection_status_dialog.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/controls/theme.h"
+
+namespace velmora::ui {
+
+namespace {
+
+QString text(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+ConnectionStatusDialog::ConnectionStatusDialog(ReportSource source, QWidget* parent)
+    : QDialog(parent), m_source(std::move(source)) {
+  setObjectName("connectionStatusDialog");
+  setWindowTitle(QStringLiteral("连接状态"));
+  setStyleSheet(
+      QStringLiteral("QDialog { background: rgb(20,22,28); } QLabel { color: rgb(232,232,232); }"
+                     "QTableWidget { background: rgb(0,0,0); color: rgb(232,232,232); gridline-color: rgb(58,58,64);"
+                     " border: 1px solid rgb(44,47,56); }"
+                     "QHeaderView::section { background: rgb(24,26,32); color: rgb(226,226,226);"
+                     " border: 1px solid rgb(44,47,56); padding: 3px; }"
+                     "QPushButton { background: rgb(44,47,56); color: rgb(232,232,232);"
+                     " border: 1px solid rgb(58,58,64); padding: 4px 18px; }"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(14, 12, 14, 12);
+  m_table = new QTableWidget(0, 6, this);
+  m_table->setObjectName("connectionTable");
+  m_table->setHorizontalHeaderLabels({QStringLiteral("连接"), QStringLiteral("服务器"), QStringLiteral("状态"),
+                                      QStringLiteral("连接往返"), QStringLiteral("最近连接"),
+                                      QStringLiteral("重连次数")});
+  m_table->verticalHeader()->hide();
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->setSelectionMode(QAbstractItemView::NoSelection);
+  m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_table->horizontalHeader()->setStretchLastSection(true);
+  m_table->setFont(theme::songTi(9));
+  m_clock = new QLabel(this);
+  m_clock->setObjectName("clockOffsetLabel");
+  m_clock->setFont(theme::songTi(9));
+  auto* close = new QPushButton(QStringLiteral("关闭"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(m_table);
+  layout->addWidget(m_clock);
+  layout->addWidget(close, 0, Qt::AlignRight);
+  resize(720, 360);
+
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &ConnectionStatusDialog::refresh);
+  m_timer->start(1000);
+  refresh();
+}
+
+void ConnectionStatusDialog::refresh() {
+  deploy::ConnectionReport report = m_source ? m_source() : deploy::ConnectionReport{};
+  m_table->setRowCount(static_cast<int>(report.rows.size()));
+  int r = 0;
+  for (const auto& row : report.rows) {
+    const QString cells[] = {text(row.key),
+                             text(row.host) + ":" + QString::number(row.port),
+                             text(row.state),
+                             text(deploy::formatConnectTime(row.connectMicros)),
+                             text(deploy::formatLocalTime(row.connectedAt)),
+                             QString::number(row.connects > 0 ? row.connects - 1 : 0)};
+    for (int c = 0; c < 6; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (c == 2) item->setForeground(row.state == "已连接" ? theme::kFall : theme::kRise);
+      m_table->setItem(r, c, item);
+    }
+    ++r;
+  }
+  QString clock = QStringLiteral("服务器时钟偏差：") + text(deploy::formatClockOffset(report.clock));
+  if (report.clock.measured) {
+    clock += QStringLiteral("　测于 ") + text(deploy::formatLocalTime(report.clock.takenAt));
+  }
+  if (report.rows.empty()) clock += QStringLiteral("　（尚未登录，没有连接）");
+  m_clock->setText(clock);
+}
+
+}  // namespace velmora::ui
