@@ -103,6 +103,11 @@ enum class Msg : int {
   // The client's own: a market connection's pushes are being folded
   // because its reader is behind (payload gateway::MarketCongestion).
   MarketCongestion = 40001,
+  // The client's own: amend a working order (payload desk::PanelCommandRecord:
+  // order id, new price, new quantity or empty); returns 0 when the cancel was sent.
+  AmendOrder = 40002,
+  // The client's own: the panel's 成交 list was opened; its rows load when the desk is free.
+  ExecutionsShown = 40003,
 };
 
 constexpr int toInt(Msg m) {

@@ -19,7 +19,8 @@ constexpr const char* kHelp =
     "ok commands: help | ports | sessions | drop ROLE [ACCOUNT] | refuse-relogin ROLE [ACCOUNT] | "
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
-    "password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | statistics-clear | "
+    "session open|closed | password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | "
+    "statistics-clear | "
     "orders ACCOUNT|* [trade|proxytrade|simulated] | rereport | flood QUOTES_PER_S SECONDS | flood | last; "
     "ROLE: all, gateway, trade, query, proxytrade, proxyquery, market[:CODE], depth[:CODE]";
 
@@ -185,6 +186,10 @@ std::string Brokerage::admin(std::string_view line) {
   if (command == "sim" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_simulationOn = w[1] == "on";
     if (m_simulationOn && m_options.simIntervalMs <= 0) return "error started with --sim-interval-ms 0";
+    return "ok";
+  }
+  if (command == "session" && w.size() == 2 && (w[1] == "open" || w[1] == "closed")) {
+    m_engine.setSessionOpen(w[1] == "open");
     return "ok";
   }
   if (command == "orders" && (w.size() == 2 || w.size() == 3)) {

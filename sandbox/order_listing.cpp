@@ -33,6 +33,7 @@ std::string listOrdersJson(const TradingEngine& engine, std::string_view account
     json_object_set_new(item, "state", json_stringn(stateName(o.state).data(), stateName(o.state).size()));
     json_object_set_new(item, "price", json_string(o.priceText.c_str()));
     json_object_set_new(item, "time", json_string(o.time.c_str()));
+    if (!o.reason.empty()) json_object_set_new(item, "reason", json_string(o.reason.c_str()));
     json_array_append_new(list.get(), item);
   }
   char* text = json_dumps(list.get(), JSON_COMPACT);

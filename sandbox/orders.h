@@ -38,6 +38,7 @@ struct Order {
   OrderState state = OrderState::Received;
   std::string time;        // "YYYY-MM-DD HH:MM:SS", local time of the order
   bool triggered = false;  // a stop order that has become a market order
+  std::string reason;      // why the order was refused ("#rs:"); empty otherwise
 };
 
 struct Position {

@@ -112,7 +112,7 @@ std::string orderInfo(const Order& o) {
   const ContractSpec* c = findContract(o.code);
   return "OrderInfo@cid:" + o.cid + "#fnum:" + std::to_string(o.filled) + "#mg:" + money(o.fee) +
          "#oid:" + std::to_string(o.id) + "#ps:" + filledValue(o, c) + "#st:" + std::string(stateName(o.state)) +
-         "#ot:" + o.time + "#@";
+         "#ot:" + o.time + (o.reason.empty() ? std::string() : "#rs:" + o.reason) + "#@";
 }
 
 std::string customerOrderInfo(const Order& o) {

@@ -54,23 +54,32 @@ void TradingEngine::placeOrder(const std::string& account, OrderOrigin origin, c
   Order& order = m_orders.emplace(draft.id, draft).first->second;
   m_listener.orderChanged(order);
 
-  const ContractSpec* contract = findContract(order.code);
-  bool valid = contract != nullptr && order.side != '?' && order.type != '?' && order.quantity >= 1 &&
-               order.quantity <= kMaxQuantity;
-  if (valid && order.type != 'M') {
-    auto ticks = parsePriceTicks(*contract, order.priceText);
-    valid = ticks.has_value();
-    if (valid) order.priceTicks = *ticks;
-  }
-  if (valid && workingOrdersOf(account).size() >= kMaxWorkingOrders) valid = false;
-  if (valid && !fundsCover(order, account)) valid = false;
-  if (!valid) {
+  order.reason = refusalOf(order, account);
+  if (!order.reason.empty()) {
     order.state = OrderState::Inactive;
     m_listener.orderChanged(order);
   } else {
     submit(order);
   }
   forgetOldOrders();
+}
+
+std::string TradingEngine::refusalOf(Order& order, const std::string& account) const {
+  const ContractSpec* contract = findContract(order.code);
+  if (contract == nullptr) return "合约不存在";
+  if (!m_sessionOpen) return "不在交易时段";
+  if (order.side == '?') return "买卖方向无效";
+  if (order.type == '?') return "委托类型无效";
+  if (order.quantity < 1) return "数量无效";
+  if (order.quantity > kMaxQuantity) return "数量超过账户单笔上限 " + std::to_string(kMaxQuantity);
+  if (order.type != 'M') {
+    auto ticks = parsePriceTicks(*contract, order.priceText);
+    if (!ticks) return "价格无效";
+    order.priceTicks = *ticks;
+  }
+  if (workingOrdersOf(account).size() >= kMaxWorkingOrders) return "未成交委托过多";
+  if (!fundsCover(order, account)) return "可用资金不足";
+  return {};
 }
 
 void TradingEngine::submit(Order& order) {

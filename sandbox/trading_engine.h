@@ -58,7 +58,12 @@ class TradingEngine {
   // Records the order as Received, then validates it (Inactive when the code,
   // side, type, quantity or price is wrong, or the funds do not cover it),
   // then submits and matches it. `now` is "YYYY-MM-DD HH:MM:SS".
+  // A refused order carries its reason.
   void placeOrder(const std::string& account, OrderOrigin origin, const NewOrderFields& fields, const std::string& now);
+
+  // Outside the trading session every new order is refused.
+  void setSessionOpen(bool open) { m_sessionOpen = open; }
+  bool sessionOpen() const { return m_sessionOpen; }
 
   // Cancels a working order of the account (PendingCancel, then Cancelled);
   // an order already final is reported again as it is. False when the id
@@ -89,11 +94,14 @@ class TradingEngine {
   void tryExecute(Order& order);
   void applyFill(Order& order, std::int64_t priceTicks, std::int64_t quantity);
   bool fundsCover(const Order& order, const std::string& account) const;
+  // Why the order cannot be accepted; empty when it can.
+  std::string refusalOf(Order& order, const std::string& account) const;
   void forgetOldOrders();
 
   Market& m_market;
   Listener& m_listener;
   std::int64_t m_nextId = 1001;
+  bool m_sessionOpen = true;
   std::map<std::int64_t, Order> m_orders;
   std::set<std::int64_t> m_working;
   std::map<std::string, double> m_cash;

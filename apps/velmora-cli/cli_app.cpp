@@ -32,6 +32,7 @@
 #include "client/shell/copy_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_wiring.h"
+#include "client/shell/hotkeys.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
@@ -142,6 +143,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     desk::TradingDesk desk(shell::makeDeskContext(dialog, view, service.lookup(), states, store, host));
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
+    shell::wireOwnOrderHistory(desk, orderDatabases);
     shell::CopyWiring copyWiring(dialog, orderDatabases, store, service.lookup(), states, desk,
                                  [&print](const store::CopyRecord& r) { print(copyJson(r)); });
     CopyCommandTarget copyTarget{nullptr, nullptr,
@@ -231,6 +233,13 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                            &clock,
                            deployServices.updateCheck.get(),
                            [&] { return deploy::makeConnectionReport(service.manager(), clock.reading()); }};
+      // The user's shortcut table; the board's F1..F7 (`key F5`) and `hotkey` run its actions.
+      shell::HotkeyTargets hotkeyTargets{hub, desk};
+      shell::attachChartsAndBoard(hotkeyTargets, charts.bridge(), board);
+      shell::HotkeyActions hotkeys(hotkeyTargets,
+                                   shell::loadHotkeys(shell::hotkeyFilePath(dialog.paths().usrDir, user)));
+      hotkeys.registerFunctionKeys();
+      target.hotkeys = &hotkeys;
       ConsoleCommandTarget consoleTarget{consoleWiring.console(), &store};
       target.console = &consoleTarget;
       target.copy = &copyTarget;

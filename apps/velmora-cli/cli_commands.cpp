@@ -1,5 +1,6 @@
 #include "apps/velmora-cli/cli_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <optional>
@@ -80,7 +81,7 @@ bool isPanelCommand(int number) {
   for (auto msg : {desk::PanelMsg::Ignored, desk::PanelMsg::HostCommand, desk::PanelMsg::PositionCommand,
                    desk::PanelMsg::ContractPick, desk::PanelMsg::OrderCommand, desk::PanelMsg::OrderRowClick,
                    desk::PanelMsg::ExecutionCommand, desk::PanelMsg::ViewCommand, desk::PanelMsg::HistoryCommand,
-                   desk::PanelMsg::PasswordCommand}) {
+                   desk::PanelMsg::PasswordCommand, desk::PanelMsg::OrderAmend}) {
     if (desk::toInt(msg) == number) return true;
   }
   return false;
@@ -206,7 +207,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     int result = t.hub.send(platform::Msg::PlaceOrder, request);
     return {commandJson(cmd, result, {{"cid", request.clientReference}}), false};
   }
-  if (cmd == "select" || cmd == "panel" || cmd == "ticket" || cmd == "export") {
+  if (cmd == "select" || cmd == "panel" || cmd == "ticket" || cmd == "export" || cmd == "amend" || cmd == "close") {
     if (t.desk == nullptr || t.host == nullptr) return {errorJson("no trading desk in a quote-only login"), false};
   }
   if (cmd == "select") {
@@ -235,6 +236,21 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     t.host->panelTicket(ticket);
     return {commandJson(cmd, 0), false};
   }
+  if (cmd == "amend") {
+    // The 委托 list's 改单: the cancel first, the new order once the cancel is confirmed.
+    if (w.size() != 3 && w.size() != 4) return usage("amend OID PRICE [QTY]");
+    desk::PanelCommandRecord record{{w[1], w[2], w.size() == 4 ? w[3] : std::string()}};
+    return {commandJson(cmd, t.hub.send(platform::Msg::AmendOrder, record)), false};
+  }
+  if (cmd == "close") {
+    // The window's 平仓 with its answers: how many (default all), at market or at PRICE.
+    if (w.size() < 2 || w.size() > 4) return usage("close CODE [QTY [PRICE]]");
+    const auto& positions = t.desk->tables().positions();
+    auto held = std::find_if(positions.begin(), positions.end(), [&](const auto& p) { return p.code == w[1]; });
+    if (held == positions.end()) return {errorJson("no position in " + echo(w[1])), false};
+    desk::CloseChoice choice{w.size() >= 3 ? w[2] : held->quantity, w.size() == 4 ? w[3] : std::string()};
+    return {commandJson(cmd, t.desk->entry().closePositionWith(w[1], choice)), false};
+  }
   if (cmd == "export") {
     if (w.size() < 3) return usage("export orders|executions|positions FILE");
     desk::DeskList list{};
@@ -252,6 +268,22 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     bool written = desk::writeCsvFile(path, desk::deskListTable(t.desk->tables(), list), &error);
     if (!written) return {errorJson(error), false};
     return {commandJson(cmd, 0, {{"file", path}}), false};
+  }
+  if (cmd == "hotkey") {
+    // A key of the window's shortcut table: `hotkey Ctrl+B [QTY]` (QTY stands for the ticket's quantity).
+    if (w.size() != 2 && w.size() != 3) return usage("hotkey KEYS [QTY]");
+    if (t.hotkeys == nullptr) return {errorJson("no shortcut table before the login"), false};
+    auto action = t.hotkeys->actionFor(w[1]);
+    if (!action) return {commandJson(cmd, -1, {{"keys", shell::normalizedKeys(w[1])}}), false};
+    int result = t.hotkeys->run(*action, w.size() == 3 ? w[2] : std::string());
+    return {commandJson(cmd, result, {{"keys", shell::normalizedKeys(w[1])}}), false};
+  }
+  if (cmd == "hotkeys") {
+    if (w.size() != 1) return usage("hotkeys");
+    if (t.hotkeys == nullptr) return {errorJson("no shortcut table before the login"), false};
+    std::string lines;
+    for (const auto& b : t.hotkeys->bindings()) lines += hotkeyJson(b.id, b.label, b.keys) + "\n";
+    return {lines + commandJson(cmd, 0), false};
   }
   if (cmd == "cancel") {
     if (w.size() != 2) return usage("cancel OID");

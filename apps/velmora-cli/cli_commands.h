@@ -14,6 +14,7 @@
 #include "client/market/chart_bridge.h"
 #include "client/market/quote_service_client.h"
 #include "client/market/trading_calendar_client.h"
+#include "client/shell/hotkeys.h"
 #include "client/store/order_databases.h"
 #include "platform/hub.h"
 
@@ -45,6 +46,7 @@ struct CommandTarget {
   std::function<deploy::ConnectionReport()> connectionReport;
   ConsoleCommandTarget* console = nullptr;  // the replenishment console commands
   CopyCommandTarget* copy = nullptr;        // the copy engine's commands, once it exists
+  shell::HotkeyActions* hotkeys = nullptr;  // the user's shortcut table (`hotkey`)
 };
 
 struct CommandOutcome {

@@ -82,6 +82,7 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     set(o, "mg", r->mg);
     set(o, "ps", r->ps);
     set(o, "ot", r->ot);
+    if (!r->rs.empty()) set(o, "rs", r->rs);
   } else if (const auto* u = m.payload<UserOrderRow>()) {
     set(o, "clientname", u->clientName);
     set(o, "cid", u->cid);
@@ -252,6 +253,14 @@ std::string commandJson(const std::string& command, int result,
   set(o.get(), "cmd", command);
   setInt(o.get(), "result", result);
   for (const auto& [key, value] : extra) set(o.get(), key.c_str(), value);
+  return dump(o);
+}
+
+std::string hotkeyJson(const std::string& id, const std::string& label, const std::string& keys) {
+  auto o = object();
+  set(o.get(), "hotkey", id);
+  set(o.get(), "label", label);
+  set(o.get(), "keys", keys);
   return dump(o);
 }
 

@@ -26,6 +26,7 @@
 #include "client/shell/copy_wiring.h"
 #include "client/shell/deploy_wiring.h"
 #include "client/shell/desk_assembly.h"
+#include "client/shell/hotkey_wiring.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/order_database_wiring.h"
 #include "client/shell/quote_service_wiring.h"
@@ -35,10 +36,13 @@
 #include "gui/windows/admin_dlg.h"
 #include "gui/windows/board_host.h"
 #include "gui/windows/chart_hosts.h"
+#include "gui/windows/click_to_trade.h"
+#include "gui/windows/close_position_prompt.h"
 #include "gui/windows/copy_drift_panel.h"
 #include "gui/windows/copy_ledger_panel.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/trade_panel_binding.h"
+#include "gui/windows/window_shortcuts.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/system_paths.h"
@@ -134,6 +138,8 @@ int CKavendoApp::run(int argc, char** argv) {
     shell::DeskAssembly desk(dialog, window, connections.lookup(), states, store,
                              [&window](const std::string& question) { return window.askOkCancel(question); });
     deskForPoll = &desk;
+    shell::wireOwnOrderHistory(desk.desk(), orderDatabases);
+    desk.setAskClose([&window](const desk::ClosePrompt& prompt) { return ui::askClosePosition(&window, prompt); });
     // The copy engine, built once the account's databases are open.
     shell::CopyWiring copies(dialog, orderDatabases, store, connections.lookup(), states, desk.desk());
     market::QuoteServiceClient quotes(hub, shell::AppConfig(m_paths.binDir + "Config.ini"));
@@ -145,6 +151,18 @@ int CKavendoApp::run(int argc, char** argv) {
     });
     ui::BoardHost boardHost(window, dialog, storeHandlers, store);
     chartHosts.setSearchKeys([&boardHost](const QKeyEvent* key) { return boardHost.search().handleKey(key); });
+    // The user's shortcut table (after the login) and click-to-trade on the ladders.
+    const desk::DeskSettings& deskSettings = desk.desk().context().settings;
+    shell::HotkeyTargets hotkeyTargets{hub, desk.desk()};
+    shell::attachChartsAndBoard(hotkeyTargets, charts.bridge(), boardHost.board());
+    hotkeyTargets.focusTicket = [&window] { ui::focusTicket(window); };
+    hotkeyTargets.ticketQuantity = [&window] { return ui::ticketQuantity(window); };
+    shell::HotkeyWiring hotkeys(dialog, hotkeyTargets, [&](shell::HotkeyActions& actions) {
+      const std::string file = shell::hotkeyFilePath(m_paths.usrDir, ui::loggedInUserName());
+      ui::bindWindowShortcuts(window, actions, QString::fromStdString(file));
+      ui::setClickOrderConfirmation(window, deskSettings.confirmClickOrder);
+    });
+    ui::bindClickToTrade(chartHosts, window, [&deskSettings] { return deskSettings.confirmClickOrder; });
     deploy::ServerClock clock(shell::serverClockDeps(hub, m_paths));
     shell::wireServerClock(dialog, clock, true);
     shell::DeployServices deployServices = shell::makeDeployServices(m_paths, &window);

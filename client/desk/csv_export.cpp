@@ -12,8 +12,8 @@ namespace velmora::desk {
 namespace {
 
 const std::vector<std::string>& columnsOf(DeskList list) {
-  static const std::vector<std::string> kOrders{"时间",   "名称",   "代码", "类型",   "买卖",     "委托价格",
-                                                "委托量", "成交量", "状态", "手续费", "成交均价", "委托号"};
+  static const std::vector<std::string> kOrders{"时间",   "名称", "代码",   "类型",     "买卖",   "委托价格", "委托量",
+                                                "成交量", "状态", "手续费", "成交均价", "委托号", "原因",     "改单"};
   static const std::vector<std::string> kExecutions{"成交时间", "名称", "代码", "买卖", "成交均价", "成交量", "委托号"};
   static const std::vector<std::string> kPositions{"名称", "代码", "买卖", "数量", "持仓均价", "浮动盈亏", "币种"};
   switch (list) {
@@ -56,6 +56,8 @@ ListTable deskListTable(const OrderTables& tables, DeskList list) {
   for (const auto& text : texts) {
     std::vector<std::string> row;
     for (auto piece : gateway::wire::split(text, ",")) row.emplace_back(piece);
+    // Orders without a note have no text for the last columns.
+    if (row.size() < table.columns.size()) row.resize(table.columns.size());
     table.rows.push_back(std::move(row));
   }
   return table;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "client/desk/close_prompt.h"
 #include "client/desk/desk_settings.h"
 #include "client/foundation/i_message_box.h"
 #include "client/gateway/connection_lookup.h"
@@ -42,6 +43,8 @@ struct DeskContext {
   // A contract the user picked becomes the one the chart windows show;
   // empty: there are no charts.
   std::function<void(const std::string& code)> showChartContract;
+  // 平仓 asks how many and at which price; empty: the whole position at market (the headless client).
+  AskClose askClose{};
 };
 
 }  // namespace velmora::desk

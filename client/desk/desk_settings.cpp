@@ -20,6 +20,7 @@ DeskSettings DeskSettings::load(const std::string& path) {
   DeskSettings s;
   s.confirmCloseAll = platform::ini::readInt(path, "desk", "ConfirmCloseAll", 1) != 0;
   s.confirmCancelAll = platform::ini::readInt(path, "desk", "ConfirmCancelAll", 1) != 0;
+  s.confirmClickOrder = platform::ini::readInt(path, "desk", "ConfirmClickOrder", 1) != 0;
   for (const char* category : kCategories) {
     CategoryLimits l;
     l.maxQuantity = static_cast<long long>(readNumber(path, std::string("MaxQuantity_") + category, 0));

@@ -16,6 +16,8 @@ struct CategoryLimits {
 struct DeskSettings {
   bool confirmCloseAll = true;   // [desk] ConfirmCloseAll
   bool confirmCancelAll = true;  // [desk] ConfirmCancelAll
+  // [desk] ConfirmClickOrder: a double click on a price asks before it places the ticket.
+  bool confirmClickOrder = true;
   // [limits] MaxQuantity_<CAT>, MaxValue_<CAT>, Multiplier_<CAT>, keyed by
   // the market code of the contract's category (CL, GC, SI, ASM, FEC, CSM).
   std::map<std::string, CategoryLimits> limits;

@@ -189,18 +189,41 @@ void OrderEntry::onTicket(const OrderTicket& ticket) {
   m_c.hub.send(Msg::PlaceOrder, *check.request);
 }
 
+void OrderEntry::onQuickOrder(const std::string& side, const std::string& quantity) {
+  auto contract = m_selectedCode.empty() ? std::nullopt : m_c.store.findContract(m_selectedCode);
+  if (!contract) {
+    m_c.box.showMessage("请先选中合约！");
+    return;
+  }
+  const std::string& price = side == "B" ? contract->quote.askPrice : contract->quote.bidPrice;
+  if (wire::readNumber(price) <= 0) {
+    m_c.box.showMessage(side == "B" ? "没有卖价，无法以对手价买入！" : "没有买价，无法以对手价卖出！");
+    return;
+  }
+  auto rules = m_c.store.marketRulesForCode(m_selectedCode);
+  OrderTicket ticket;
+  ticket.texts[0] = side == "B" ? "买入" : "卖出";
+  ticket.texts[1] = "限价";
+  ticket.texts[2] = quantity.empty() ? std::to_string(std::max(rules.lot, 1)) : quantity;
+  ticket.texts[3] = m_c.store.nameForCode(m_selectedCode).value_or(contract->name);
+  ticket.lot = rules.lot;
+  ticket.texts[7] = price;
+  ticket.texts[12] = std::string(rules.tick);
+  onTicket(ticket);
+}
+
 void OrderEntry::onContractPick(const std::string& pickText) {
   std::string code = pickedCode(pickText);
   m_tables.setPickedCode(code);
   if (!code.empty() && m_c.showChartContract && m_c.store.findMarketInfo(code)) m_c.showChartContract(code);
 }
 
-bool OrderEntry::closePosition(PositionRow& position) {
+bool OrderEntry::closePosition(PositionRow& position, const CloseChoice& choice) {
   gateway::NewOrderRequest order{position.code,
-                                 "",
-                                 position.quantity,
+                                 choice.price,
+                                 choice.quantity.empty() ? position.quantity : choice.quantity,
                                  wire::readInteger(position.direction) == 0 ? "S" : "B",
-                                 "M",
+                                 choice.price.empty() ? "M" : "L",
                                  gateway::makeClientReference(),
                                  0};
   if (order.code.empty() || wire::readInteger(order.quantity) < 1) return false;
@@ -211,6 +234,36 @@ bool OrderEntry::closePosition(PositionRow& position) {
   return true;
 }
 
+std::optional<std::string> OrderEntry::closeRefusal(const PositionRow& position, const CloseChoice& choice) const {
+  const long long held = wire::readInteger(position.quantity);
+  if (!isPlainQuantity(choice.quantity) || wire::readInteger(choice.quantity) < 1 ||
+      wire::readInteger(choice.quantity) > held) {
+    return "平仓数量必须在 1 到 " + std::to_string(held) + " 之间！";
+  }
+  if (choice.price.empty()) return std::nullopt;
+  if (!isPlainPrice(choice.price, false)) return "价格格式错误！";
+  auto rules = m_c.store.marketRulesForCode(position.code);
+  long long p = scaledPrice(choice.price, rules.precision);
+  long long t = scaledTick(std::string(rules.tick)) * extraScale(choice.price, rules.precision);
+  if (t != 0 && p % t != 0) {
+    return "您输入的价格不是最小变动价格的整数倍，最小变动价格为: " + std::string(rules.tick) + " ！";
+  }
+  if (p <= 0) return "价格要大于0！";
+  return std::nullopt;
+}
+
+int OrderEntry::closePositionWith(const std::string& code, const CloseChoice& choice) {
+  if (!tradeConnectionUp("交易服务器已断开！不能进行平仓操作！")) return -1;
+  auto& positions = m_tables.positions();
+  auto it = std::find_if(positions.begin(), positions.end(), [&](const PositionRow& p) { return p.code == code; });
+  if (it == positions.end() || it->closing) return -1;
+  if (auto refusal = closeRefusal(*it, choice)) {
+    m_c.box.showMessage(*refusal);
+    return -1;
+  }
+  return closePosition(*it, choice) ? 0 : -1;
+}
+
 void OrderEntry::onClosePosition() {
   if (!tradeConnectionUp("交易服务器已断开！不能进行平仓操作！")) return;
   const std::string& picked = m_tables.pickedCode();
@@ -218,7 +271,25 @@ void OrderEntry::onClosePosition() {
   auto& positions = m_tables.positions();
   auto it = std::find_if(positions.begin(), positions.end(), [&](const PositionRow& p) { return p.code == picked; });
   if (it == positions.end() || it->closing) return;
-  closePosition(*it);
+  if (!m_c.askClose) {
+    closePosition(*it);
+    return;
+  }
+  // The window asks first: how many (all by default), at market or at a price.
+  auto contract = m_c.store.findContract(picked);
+  auto rules = m_c.store.marketRulesForCode(picked);
+  ClosePrompt prompt{it->code,
+                     it->name,
+                     sideName(it->direction),
+                     it->quantity,
+                     contract ? contract->quote.last : std::string(),
+                     rules.precision,
+                     std::string(rules.tick)};
+  std::string code = it->code;
+  auto choice = m_c.askClose(prompt);
+  if (!choice) return;
+  // The dialog ran an event loop: the list may have changed meanwhile.
+  closePositionWith(code, *choice);
 }
 
 void OrderEntry::onCloseAllPositions() {

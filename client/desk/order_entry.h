@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/desk/close_prompt.h"
 #include "client/desk/desk_context.h"
 #include "client/desk/order_rows.h"
 #include "client/desk/order_tables.h"
@@ -45,8 +46,17 @@ class OrderEntry {
   // The checks without the connection and busy steps and without side effects.
   TicketCheck checkTicket(const OrderTicket& ticket);
 
-  void onContractPick(const std::string& pickText);       // 1375
-  void onClosePosition();                                 // 11117
+  // Ctrl+B / Ctrl+S: the board's selected contract at the opposite best
+  // price (the ask to buy, the bid to sell) as a limit ticket of `quantity`
+  // (empty: one lot), checked as every ticket is. "B" or "S".
+  void onQuickOrder(const std::string& side, const std::string& quantity);
+  const std::string& selectedCode() const { return m_selectedCode; }
+
+  void onContractPick(const std::string& pickText);  // 1375
+  void onClosePosition();                            // 11117
+  // Closes `quantity` of the position in `code` at market (price empty) or at a
+  // limit price; a refusal is shown in a box. 0 when the order was handed on.
+  int closePositionWith(const std::string& code, const CloseChoice& choice);
   void onCloseAllPositions();                             // 11118
   void onSelectOrder(const OrderRow& row);                // 11085
   void onCancelSelected();                                // 11086
@@ -60,7 +70,8 @@ class OrderEntry {
   bool tradeConnectionUp(const char* refusal);
   // Marks the position closing and sends its market close order; false when
   // the order is not valid.
-  bool closePosition(PositionRow& position);
+  bool closePosition(PositionRow& position, const CloseChoice& choice = {});
+  std::optional<std::string> closeRefusal(const PositionRow& position, const CloseChoice& choice) const;
   std::optional<std::string> limitRefusal(const std::string& marketCode, const std::string& price,
                                           const std::string& quantity, const std::string& last);
 

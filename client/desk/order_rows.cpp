@@ -123,6 +123,25 @@ std::string currencyName(std::string_view code) {
   return {};
 }
 
+std::string orderNoteFields(const OrderNote& note) {
+  if (note.empty()) return {};
+  // A server's text must not add fields or rows to the list.
+  auto clean = [](std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c == ',') {
+        out += "，";
+      } else if (c == '\n' || c == '\r' || c == ';') {
+        out += ' ';
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
+  return "," + clean(note.reason) + "," + clean(note.link);
+}
+
 std::string orderListLine(const OrderRow& r, int precision) {
   std::string line = r[OrderRow::kTime];
   for (const std::string& field :

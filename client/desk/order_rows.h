@@ -81,6 +81,17 @@ std::string typeName(std::string_view typeCode);  // "市价", "限价", "条件
 std::string sideName(std::string_view sideCode);  // "买", "卖" or "---"
 std::string currencyName(std::string_view code);  // "美元", "人民币", "瑞郞" or empty
 
+// What the order list shows beside an order's own fields: why the server
+// refused it and which order it replaces or was replaced by (an amend).
+struct OrderNote {
+  std::string reason;
+  std::string link;
+  bool empty() const { return reason.empty() && link.empty(); }
+};
+// ",reason,link" for the two extra columns; empty for an empty note, so
+// lines of servers that send no reason stay as they were.
+std::string orderNoteFields(const OrderNote& note);
+
 // Panel texts, fields joined by ",".
 // One line of the order list with prices at `precision`.
 std::string orderListLine(const OrderRow& row, int precision);

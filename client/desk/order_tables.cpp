@@ -1,5 +1,6 @@
 #include "client/desk/order_tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -101,6 +102,28 @@ std::string dashedDate(const std::string& d) {
   return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6);
 }
 
+gateway::UserOrderRow ownOrderRecord(const OrderRow& row, const std::string& account, const gateway::OrderInfo& info) {
+  gateway::UserOrderRow r;
+  r.clientName = account;
+  r.cid = row[OrderRow::kClientRef];
+  r.fnum = row[OrderRow::kFilled];
+  r.mg = row[OrderRow::kFee] == "---" ? std::string() : row[OrderRow::kFee];
+  r.oid = row[OrderRow::kOrderId];
+  r.ps = row[OrderRow::kFilledValue];
+  r.st = row[OrderRow::kStatus];
+  const std::string& type = row[OrderRow::kType];
+  r.ty = type == "0" ? "MKT" : type == "1" ? "LMT" : type == "2" ? "STP" : type;
+  r.an = row[OrderRow::kSide];
+  // The row's time is "yyyymmdd HH:MM:SS"; the dialog searches "YYYY-MM-DD HH:MM:SS".
+  const std::string& time = row[OrderRow::kTime];
+  const std::size_t blank = std::min(time.find(' '), time.size());
+  r.ot = !info.ot.empty() ? info.ot : dashedDate(time.substr(0, blank)) + time.substr(blank);
+  r.cn = row[OrderRow::kCode];
+  r.qy = row[OrderRow::kQuantity];
+  r.op = row[OrderRow::kPrice];
+  return r;
+}
+
 bool OrderTables::queryConnectionUp() {
   if (m_c.states.query == gateway::kLoggedIn) return true;
   m_c.box.showMessage(kQueryServerDown);
@@ -124,14 +147,47 @@ void OrderTables::setOrderFilter(int filter) {
 void OrderTables::showSelectedOrders(int mode) {
   const auto& rows = m_filter == 0 ? m_orders : m_cancellable;
   int precision = rows.empty() ? 2 : precisionOf(rows.front()[OrderRow::kCode]);
-  m_c.host.reloadOrders(rows.size(), orderListText(rows, precision), mode);
+  m_c.host.reloadOrders(rows.size(), orderLinesText(rows, precision), mode);
+}
+
+std::string OrderTables::orderLinesText(const std::vector<OrderRow>& rows, int precision) const {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += "\n";
+    text += orderListLine(rows[i], precision) + orderNoteFields(noteFor(rows[i]));
+  }
+  return text;
+}
+
+void OrderTables::setOrderNote(const std::string& key, const OrderNote& note) {
+  if (key.empty()) return;
+  OrderNote& kept = m_notes[key];
+  if (!note.reason.empty()) kept.reason = note.reason;
+  if (!note.link.empty()) kept.link = note.link;
+}
+
+OrderNote OrderTables::noteFor(const OrderRow& row) const {
+  OrderNote note;
+  for (const std::string* key : {&row[OrderRow::kClientRef], &row[OrderRow::kOrderId]}) {
+    if (key->empty()) continue;
+    auto it = m_notes.find(*key);
+    if (it == m_notes.end()) continue;
+    if (note.reason.empty()) note.reason = it->second.reason;
+    if (note.link.empty()) note.link = it->second.link;
+  }
+  return note;
+}
+
+void OrderTables::noticeRefusal(const OrderRow& row, const std::string& reason) {
+  std::string what = "委托 " + row[OrderRow::kOrderId] + " (" + row[OrderRow::kCode] + ") 已作废：";
+  m_c.host.showNotice(what + (reason.empty() ? std::string(kNoReasonGiven) : reason), kRefusalColour);
 }
 
 std::vector<std::string> OrderTables::orderListLines() const {
   const auto& rows = m_filter == 0 ? m_orders : m_cancellable;
   int precision = rows.empty() ? 2 : precisionOf(rows.front()[OrderRow::kCode]);
   std::vector<std::string> lines;
-  for (const auto& r : rows) lines.push_back(orderListLine(r, precision));
+  for (const auto& r : rows) lines.push_back(orderListLine(r, precision) + orderNoteFields(noteFor(r)));
   return lines;
 }
 
@@ -252,6 +308,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
       }
     }
   }
+  if (!info.rs.empty()) setOrderNote(info.oid.empty() ? info.cid : info.oid, OrderNote{info.rs, {}});
   if (row != nullptr) {
     const std::string statusBefore = (*row)[OrderRow::kStatus];
     auto take = [](std::string& target, const std::string& value) {
@@ -272,6 +329,11 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     m_c.store.upsertOrderState({(*row)[OrderRow::kClientRef], (*row)[OrderRow::kOrderId], (*row)[OrderRow::kStatus],
                                 (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
     const std::string& status = (*row)[OrderRow::kStatus];
+    if (status != statusBefore && status == gateway::kStateInactiveLabel) noticeRefusal(*row, info.rs);
+    if (row->flag == 0 && m_ownOrderChanged && !(*row)[OrderRow::kOrderId].empty() &&
+        (*row)[OrderRow::kOrderId] != "---") {
+      m_ownOrderChanged(ownOrderRecord(*row, m_c.accountText ? m_c.accountText() : std::string(), info));
+    }
     if (row->flag != 0 && m_copyOrderFinished && status != statusBefore && isFinalStatus(status)) {
       m_copyOrderFinished(*row);
     }
@@ -325,6 +387,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
       }
     }
   }
+  if (m_reportWatcher) m_reportWatcher(info);
 }
 
 void OrderTables::recordLocalRow(const gateway::NewOrderRequest& request) {
@@ -420,14 +483,27 @@ void OrderTables::sendAccountFigures() {
 }
 
 void OrderTables::onFundsQuery() {
+  // Opening the view may have started it already: its answer is on the way.
+  if (m_c.busy.state() == DeskState::QueryFunds) return;
   if (!m_c.busy.take(DeskState::QueryFunds, true)) return;
   m_c.host.fundsView(1, {});
   setSlot(m_c.replySlots.summaryReplyMessage, Msg::FundsReply);
   gateway::sendSummary(m_c.lookup);
 }
 
+void OrderTables::onFundsShown() {
+  if (m_fundsLoaded || m_c.states.query != gateway::kLoggedIn || !m_c.busy.isIdle(false)) return;
+  onFundsQuery();
+}
+
+void OrderTables::onExecutionsShown() {
+  if (m_c.states.query != gateway::kLoggedIn || !m_c.busy.isIdle(false)) return;
+  onExecutionQuery();
+}
+
 void OrderTables::onFundsReply(const gateway::SummaryResult& r) {
   m_c.host.fundsView(0, fundsBlock(r));
+  m_fundsLoaded = true;
   m_funds = figure(r.availableFunds);
   m_dayTrades = r.dayTradesCount;
   if (m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
@@ -451,12 +527,18 @@ void OrderTables::onSummaryPush(const gateway::SummaryResult& r) {
     changed = true;
   }
   if (changed && m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
+  // The funds view follows the pushes once it shows a block.
+  const bool complete = !r.netLiquidation.empty() && !r.initialMargin.empty() && !r.maintenanceMargin.empty() &&
+                        !r.availableFunds.empty() && !r.excessLiquidity.empty() && !r.dayTradesCount.empty();
+  if (m_fundsLoaded && complete) m_c.host.fundsView(0, fundsBlock(r));
 }
 
 // --- executions ----------------------------------------------------------------
 
 void OrderTables::onExecutionQuery() {
   if (!queryConnectionUp()) return;
+  // Opening the list may have started it already: its pages are on the way.
+  if (m_c.busy.state() == DeskState::QueryExecutions) return;
   if (!m_c.busy.take(DeskState::QueryExecutions, true)) return;
   m_c.host.clearExecutions();
   m_executionLines.clear();

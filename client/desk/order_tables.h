@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,10 @@ class OrderTables {
   void onSummaryPush(const gateway::SummaryResult& r);               // 11104
   void onExecutionQuery();                                           // 11112
   void onExecutionsPage(const gateway::SubmittedOrdersPage* page);   // 11113
+  // A list opened in the panel loads itself when the desk is free (no box
+  // when it is not): 资金状况 (view 0) and 成交.
+  void onFundsShown();
+  void onExecutionsShown();
 
   // A sent order's local row ("---"), then the table is trimmed.
   void recordLocalRow(const gateway::NewOrderRequest& request);
@@ -68,6 +73,15 @@ class OrderTables {
   // Told when an order placed by the copy engine reaches "已成交", "已作废"
   // or "已取消" (the ProxyOrder table keeps it).
   void setCopyOrderFinished(std::function<void(const OrderRow&)> sink) { m_copyOrderFinished = std::move(sink); }
+  // Told of every report of an order this client placed for the account
+  // itself (not the copy engine's), as the order-history dialog lists it.
+  void setOwnOrderChanged(std::function<void(const gateway::UserOrderRow&)> sink) {
+    m_ownOrderChanged = std::move(sink);
+  }
+  // Told of every order report once it is applied (the desk's amend follows its cancel there).
+  void setReportWatcher(std::function<void(const gateway::OrderInfo&)> watcher) {
+    m_reportWatcher = std::move(watcher);
+  }
 
   std::vector<OrderRow>& orders() { return m_orders; }
   std::vector<OrderRow>& cancellable() { return m_cancellable; }
@@ -81,6 +95,11 @@ class OrderTables {
   const std::string& dayTradesText() const { return m_dayTrades; }
   OrderPaging paging() const { return m_paging; }
 
+  // The reason and amend link shown beside an order; keyed by order id and
+  // by client reference, so that they survive the list's reloads.
+  void setOrderNote(const std::string& key, const OrderNote& note);
+  OrderNote noteFor(const OrderRow& row) const;
+
   // Rows shown for the lists, for the CSV export.
   std::vector<std::string> orderListLines() const;
   std::vector<std::string> positionLines() const;
@@ -93,6 +112,8 @@ class OrderTables {
   void upsertPosition(const gateway::PositionResult& r, bool removeWhenFlat);
   void trimOrders();
   void sendAllOrdersPage();
+  std::string orderLinesText(const std::vector<OrderRow>& rows, int precision) const;
+  void noticeRefusal(const OrderRow& row, const std::string& reason);
 
   DeskContext& m_c;
   std::vector<OrderRow> m_orders;       // newest first
@@ -112,8 +133,21 @@ class OrderTables {
   std::string m_picked;
   std::string m_funds;
   std::string m_dayTrades;
+  bool m_fundsLoaded = false;  // the funds view shows a block: pushes rewrite it
   std::function<void(const OrderRow&)> m_copyOrderFinished;
+  std::map<std::string, OrderNote> m_notes;
+  std::function<void(const gateway::OrderInfo&)> m_reportWatcher;
+  std::function<void(const gateway::UserOrderRow&)> m_ownOrderChanged;
 };
+
+// The status strip's notice of a refused order; without a reason it says the server gave none.
+inline constexpr const char* kNoReasonGiven = "服务器未给出原因";
+inline constexpr int kRefusalColour = 255;  // red (COLORREF)
+
+// An order of the account as the order-history dialog keeps it: the row's
+// texts, the report's time ("YYYY-MM-DD HH:MM:SS"; the row's own when the
+// report has none) and the server's state.
+gateway::UserOrderRow ownOrderRecord(const OrderRow& row, const std::string& account, const gateway::OrderInfo& info);
 
 // Account figures as the panel shows them.
 std::string dayTradesDisplay(const std::string& count);

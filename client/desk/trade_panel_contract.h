@@ -39,8 +39,9 @@ enum class PanelMsg : int {
   ContractPick = 1375,      // "name,CODE,..."
   OrderCommand = 1474,      // "全部" / "可撤" / "撤单" / "全部撤单" (+ rows in slot 1)
   OrderRowClick = 1475,     // the clicked row, fields joined by ","
+  OrderAmend = 1476,        // 改单: order id, new price, new quantity (empty: the unfilled quantity)
   ExecutionCommand = 1574,  // "成交明细" / "按委托汇总" / "按合约汇总" / "刷新"
-  ViewCommand = 1674,       // "资金状况" / "交易历史"
+  ViewCommand = 1674,       // "资金状况" / "交易历史"; "成交" when that list is opened
   HistoryCommand = 1676,    // "查询" / "打印", then the three history texts
   PasswordCommand = 1774,   // old, new, repeat
 };

@@ -81,9 +81,13 @@ void TradePanelHost::panelCommand(PanelMsg msg, const PanelCommandRecord& r) {
     case PanelMsg::OrderRowClick:
       m_hub.send(Msg::SelectOrderForCancel, parseClickedRow(command));
       return;
+    case PanelMsg::OrderAmend:
+      m_hub.send(Msg::AmendOrder, r);
+      return;
     case PanelMsg::ViewCommand:
       if (command == "资金状况") m_hub.send(Msg::FundsOrHistoryView, 0);
       if (command == "交易历史") m_hub.send(Msg::FundsOrHistoryView, 3);
+      if (command == "成交") m_hub.send(Msg::ExecutionsShown);
       return;
     case PanelMsg::HistoryCommand:
       if (m_states.query != gateway::kLoggedIn) {
@@ -129,6 +133,12 @@ void TradePanelHost::showAccountFigures(const std::string& account, const std::s
   m_status.text2 = "可用金额:" + funds + " " + "美元";
   m_status.text3 = "美股T+0次数:" + dayTrades;
   m_status.state = 0;
+  m_panel->status(m_status);
+}
+
+void TradePanelHost::showNotice(const std::string& text, int colour) {
+  m_status.text4 = text;
+  m_status.colour4 = colour;
   m_panel->status(m_status);
 }
 

@@ -47,6 +47,8 @@ class TradePanelHost final : public ITradePanelHost {
   const PanelContractInfo& contractInfo() const { return m_info; }
   void showConnectionStatus(const std::string& text, int colour, int state);  // 1124
   void showAccountFigures(const std::string& account, const std::string& funds, const std::string& dayTrades);
+  // The strip's fourth text: a notice that stays until the next one.
+  void showNotice(const std::string& text, int colour);
   void setListButtons(bool allSelected);                                   // 1425 twice: "全部" and "可撤"
   void positionCommand(ListOp op, int row, const std::string& text = {});  // 1324
   // 1424: mode 0 full reload, 1 rows added at the top, 2 rows added at the end.

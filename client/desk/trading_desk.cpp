@@ -20,6 +20,7 @@ constexpr Msg kHandled[] = {
     Msg::FundsReply,           Msg::HistoryReply,           Msg::TradePosition,        Msg::TradeSummary,
     Msg::PasswordChangeResult, Msg::PasswordChangeRequest,  Msg::ExecutionQuery,       Msg::ExecutionsReply,
     Msg::ClosePosition,        Msg::CloseAllPositions,      Msg::ContractPick,         Msg::PlaceOrder,
+    Msg::AmendOrder,           Msg::ExecutionsShown,
 };
 
 constexpr auto kPrepareWait = std::chrono::milliseconds(3000);
@@ -27,7 +28,14 @@ constexpr auto kPrepareWait = std::chrono::milliseconds(3000);
 }  // namespace
 
 TradingDesk::TradingDesk(DeskContext context)
-    : m_c(std::move(context)), m_tables(m_c), m_entry(m_c, m_tables), m_password(m_c), m_history(m_c) {}
+    : m_c(std::move(context)),
+      m_tables(m_c),
+      m_entry(m_c, m_tables),
+      m_amend(m_c, m_tables, m_entry),
+      m_password(m_c),
+      m_history(m_c) {
+  m_tables.setReportWatcher([this](const gateway::OrderInfo& info) { m_amend.onReport(info); });
+}
 
 TradingDesk::~TradingDesk() {
   if (!m_registered) return;
@@ -67,6 +75,10 @@ void TradingDesk::registerHandlers() {
   withPayload.operator()<OrderInfo>(Msg::CancelAllReply, [this](const OrderInfo& i) { m_entry.onCancelAllReply(i); });
   withPayload.operator()<PanelCommandRecord>(
       Msg::ContractPick, [this](const PanelCommandRecord& r) { m_entry.onContractPick(r.slot(0)); });
+  hub.on(Msg::AmendOrder, [this](const Message& m) {
+    const auto* r = m.payload<PanelCommandRecord>();
+    return r ? m_amend.amend(r->slot(0), r->slot(1), r->slot(2)) : -1;
+  });
 
   // Tables.
   on(Msg::AllOrdersQuery, [this](const Message&) { m_tables.onAllOrdersQuery(); });
@@ -83,7 +95,11 @@ void TradingDesk::registerHandlers() {
                                         [this](const SummaryResult& r) { m_tables.onSummaryReply(r); });
   withPayload.operator()<SummaryResult>(Msg::TradeSummary,
                                         [this](const SummaryResult& r) { m_tables.onSummaryPush(r); });
-  on(Msg::FundsOrHistoryView, [this](const Message& m) { m_tables.setSelectedView(static_cast<int>(m.wparam())); });
+  on(Msg::FundsOrHistoryView, [this](const Message& m) {
+    m_tables.setSelectedView(static_cast<int>(m.wparam()));
+    if (m.wparam() == 0) m_tables.onFundsShown();
+  });
+  on(Msg::ExecutionsShown, [this](const Message&) { m_tables.onExecutionsShown(); });
   on(Msg::FundsOrHistoryQuery, [this](const Message& m) {
     if (m_tables.selectedView() == 0) {
       m_tables.onFundsQuery();

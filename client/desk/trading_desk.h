@@ -5,6 +5,7 @@
 
 #include "client/desk/desk_context.h"
 #include "client/desk/history_query.h"
+#include "client/desk/order_amend.h"
 #include "client/desk/order_entry.h"
 #include "client/desk/order_tables.h"
 #include "client/desk/password_change.h"
@@ -23,7 +24,8 @@ class TradingDesk {
   TradingDesk(const TradingDesk&) = delete;
   TradingDesk& operator=(const TradingDesk&) = delete;
 
-  // Handlers for 11076-11118 and 1375, including 11119 with the local row.
+  // Handlers for 11076-11118 and 1375, including 11119 with the local row,
+  // and the amend of a working order (40002).
   void registerHandlers();
 
   // The board selected a contract (empty: none): 1224 to the panel.
@@ -41,6 +43,7 @@ class TradingDesk {
   DeskContext& context() { return m_c; }
   OrderTables& tables() { return m_tables; }
   OrderEntry& entry() { return m_entry; }
+  OrderAmend& amend() { return m_amend; }
   PasswordChange& password() { return m_password; }
   HistoryQuery& history() { return m_history; }
 
@@ -48,6 +51,7 @@ class TradingDesk {
   DeskContext m_c;
   OrderTables m_tables;
   OrderEntry m_entry;
+  OrderAmend m_amend;
   PasswordChange m_password;
   HistoryQuery m_history;
   bool m_registered = false;

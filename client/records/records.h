@@ -18,6 +18,7 @@ struct OrderInfo {
   std::string mg;    // fee
   std::string ps;    // total filled value (average price = ps / fnum)
   std::string ot;    // order time
+  std::string rs{};  // why the server refused the order; optional, empty when not sent
 
   bool operator==(const OrderInfo&) const = default;
 };

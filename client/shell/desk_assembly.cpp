@@ -42,6 +42,10 @@ void DeskAssembly::onBoardSelection(const std::string& code) {
   m_parts->desk.onBoardSelection(code);
 }
 
+void DeskAssembly::setAskClose(desk::AskClose ask) {
+  m_parts->desk.context().askClose = std::move(ask);
+}
+
 void DeskAssembly::prepareOrderTables() {
   m_parts->desk.prepareOrderTablesFromAnyThread();
 }

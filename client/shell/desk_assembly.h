@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "client/desk/close_prompt.h"
 #include "client/foundation/i_message_box.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
@@ -38,6 +39,8 @@ class DeskAssembly {
   desk::TradingDesk& desk();
   // The board selection (11034 towards the panel).
   void onBoardSelection(const std::string& code);
+  // How the window answers 平仓 (quantity, market or a price).
+  void setAskClose(desk::AskClose ask);
   // For the start-up poll: any thread.
   void prepareOrderTables();
 

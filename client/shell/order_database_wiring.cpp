@@ -43,4 +43,10 @@ void wireOrderDatabases(CKavendoDlg& dialog, store::OrderDatabases& databases, s
   };
 }
 
+void wireOwnOrderHistory(desk::TradingDesk& desk, store::OrderDatabases& databases) {
+  desk.tables().setOwnOrderChanged([&databases](const gateway::UserOrderRow& row) {
+    if (databases.isOpen() && databases.orders() != nullptr) databases.orders()->Save(row);
+  });
+}
+
 }  // namespace velmora::shell

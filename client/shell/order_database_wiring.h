@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "client/desk/trading_desk.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/store/order_databases.h"
 
@@ -17,5 +18,10 @@ namespace velmora::shell {
 // thread, before CKavendoDlg::run(); `databases` must outlive the dialog.
 void wireOrderDatabases(CKavendoDlg& dialog, store::OrderDatabases& databases, std::string dataDir,
                         std::function<void(const std::string&)> notify);
+
+// The account's own orders (placed in this client, not by the copy engine)
+// go into the order database as their reports come, so that 历史订单查询
+// lists a customer's orders too. Silent when the database is not open.
+void wireOwnOrderHistory(desk::TradingDesk& desk, store::OrderDatabases& databases);
 
 }  // namespace velmora::shell

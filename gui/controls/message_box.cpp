@@ -23,7 +23,8 @@ bool askOkCancelBox(QWidget* parent, const QString& text) {
                   parent);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-  box.setDefaultButton(QMessageBox::Ok);
+  // Every question here starts something that cannot be undone: Enter alone answers 取消.
+  box.setDefaultButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
 }
 

@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTabWidget>
 
 #include "client/store/order_databases.h"
 #include "gui/components/login/login_window.h"
 #include "gui/components/ribbona/button_bar.h"
+#include "gui/components/trading_panel/query_pages.h"
+#include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/caption_button.h"
 #include "gui/controls/menu_bar.h"
 #include "gui/controls/message_box.h"
@@ -17,6 +20,7 @@
 #include "gui/windows/connection_status_dialog.h"
 #include "gui/windows/search_order_dlg.h"
 #include "gui/windows/trade_dlg.h"
+#include "gui/windows/window_shortcuts.h"
 
 namespace velmora::ui {
 
@@ -119,9 +123,10 @@ void MainWindow::createMenuBar() {
   });
   system->addAction(QStringLiteral("退出"), this, [this] { close(); });
   QMenu* reports = m_menuBar->addMenu(QStringLiteral("报表"));
-  QAction* history = reports->addAction(QStringLiteral("历史委托"));
-  history->setEnabled(false);  // the order history comes with the desk
+  reports->addAction(QStringLiteral("历史委托"), this, [this] { openOrderHistoryTab(); });
   reports->addAction(QStringLiteral("历史订单查询"), this, [this] { openOrderHistory(); });
+  QMenu* help = m_menuBar->addMenu(QStringLiteral("帮助"));
+  help->addAction(QStringLiteral("快捷键"), this, [this] { openShortcuts(); });
   QMenu* about = m_menuBar->addMenu(QStringLiteral("关于"));
   about->addAction(QStringLiteral("关于 Velmora(&A)..."), this, [this] {
     AboutDialog dialog(this);
@@ -129,6 +134,27 @@ void MainWindow::createMenuBar() {
   });
   m_menuBar->show();
   layoutChildren();
+}
+
+void MainWindow::setShortcutTable(std::vector<shell::HotkeyBinding> bindings, QString settingsFile) {
+  m_shortcuts = std::move(bindings);
+  m_shortcutFile = std::move(settingsFile);
+}
+
+void MainWindow::openShortcuts() {
+  ShortcutsDialog dialog(m_shortcuts,
+                         m_shortcutFile.isEmpty() ? QStringLiteral("usr/<用户>/shortcuts.ini") : m_shortcutFile, this);
+  dialog.exec();
+}
+
+void MainWindow::openOrderHistoryTab() {
+  if (!m_tradeDlg) {
+    showOkBox(this, QStringLiteral("登录后才能查询历史委托。"));
+    return;
+  }
+  if (m_tradeDlg->state() == CTradeDlg::Hidden) m_tradeDlg->showDocked();
+  components::TradingPanel& panel = m_tradeDlg->panelWidget();
+  panel.tabs().setCurrentWidget(&panel.historyPage());
 }
 
 void MainWindow::openOrderHistory() {

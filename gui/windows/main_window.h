@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "client/deploy/connection_report.h"
+#include "client/shell/hotkeys.h"
 #include "client/shell/i_main_view.h"
 #include "gui/controls/frame_window.h"
 
@@ -48,6 +49,12 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   void setConnectionReportSource(std::function<deploy::ConnectionReport()> source) {
     m_connectionReport = std::move(source);
   }
+
+  // What 帮助 > 快捷键 shows: the user's table once loaded (the defaults before).
+  void setShortcutTable(std::vector<shell::HotkeyBinding> bindings, QString settingsFile);
+  void openShortcuts();
+  // 报表 > 历史委托: the trading panel's 交易历史.
+  void openOrderHistoryTab();
 
   // IMainView
   void showMessage(const std::string& text) override;
@@ -114,6 +121,8 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   std::function<bool(QKeyEvent*)> m_keyRouter;
   QByteArray m_rememberedGeometry;
   std::function<deploy::ConnectionReport()> m_connectionReport;
+  std::vector<shell::HotkeyBinding> m_shortcuts = shell::defaultHotkeys();
+  QString m_shortcutFile;
 };
 
 // A system cursor by its classic identifier; the arrow for unknown ones.

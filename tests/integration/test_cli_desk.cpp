@@ -313,3 +313,101 @@ TEST_F(DeskAgainstSandbox, OrdersGetEveryReplyWhileTheQuotesFloodAndThePricesCat
   c.quit();
   EXPECT_EQ(c.exit, 0);
 }
+
+TEST_F(DeskAgainstSandbox, AmendCancelsFirstThenPlacesTheRestAtTheNewPrice) {
+  Client c;
+  startAndSettle(c);
+  c.in.push("ticket 买入 限价 2 原油2607(主力) 1.00");
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,限价,买,1.00,2,0,已提交,)"));
+  auto submitted = c.linesWith({R"({"msg":11092,)", R"("st":"Submitted")"});
+  ASSERT_FALSE(submitted.empty());
+  auto at = submitted.back().find(R"("oid":")") + 7;
+  const std::string oid = submitted.back().substr(at, submitted.back().find('"', at) - at);
+
+  c.in.push("amend " + oid + " 1.05");
+  ASSERT_TRUE(c.saw(R"({"cmd":"amend","result":0})"));
+  ASSERT_TRUE(c.saw(R"({"msg":11119,"code":"CLN6","price":"1.05","quantity":"2","side":"B","priceType":"L")"));
+  // The cancel's confirmation came before the new order.
+  EXPECT_LT(c.firstLine(R"("st":"Cancelled")"), c.firstLine(R"({"msg":11119,"code":"CLN6","price":"1.05")"));
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,限价,买,1.05,2,0,已提交,)"));
+  EXPECT_TRUE(c.saw(",已取消,"));
+  EXPECT_TRUE(c.saw("," + oid + ",,已改为 "));
+  EXPECT_TRUE(c.saw(",改自 " + oid));
+  // On the brokerage's side: the old order cancelled, exactly one new one working.
+  std::string orders = m_sandbox.admin("orders demo");
+  auto countOf = [&](const std::string& text) {
+    int n = 0;
+    for (auto p = orders.find(text); p != std::string::npos; p = orders.find(text, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(countOf(R"("state":"Cancelled","price":"1.00")"), 1) << orders;
+  EXPECT_EQ(countOf(R"("qty":2,"filled":0,"state":"Submitted","price":"1.05")"), 1) << orders;
+
+  // A finished order cannot be amended: a box, nothing sent.
+  c.in.push("amend " + oid + " 1.10");
+  ASSERT_TRUE(c.saw(R"({"box":"只能改单尚未成交的委托！","caption":"Velmora"})"));
+  EXPECT_TRUE(c.saw(R"({"cmd":"amend","result":-1})"));
+  EXPECT_EQ(m_sandbox.admin("orders demo"), orders);
+}
+
+TEST_F(DeskAgainstSandbox, ARefusedOrderShowsTheServersReason) {
+  Client c;
+  startAndSettle(c);
+  ASSERT_EQ(m_sandbox.admin("session closed"), "ok");
+  c.in.push("ticket 买入 市价 1 原油2607(主力) 0");
+  ASSERT_TRUE(c.saw(R"("st":"Inactive")"));
+  EXPECT_TRUE(c.saw(R"("rs":"不在交易时段")"));
+  EXPECT_TRUE(c.saw(R"(,已作废,)"));
+  EXPECT_TRUE(c.saw(R"(,不在交易时段,)"));
+  EXPECT_TRUE(c.saw(R"(CLN6) 已作废：不在交易时段")"));
+}
+
+TEST_F(DeskAgainstSandbox, OrderHistoryListsTheCustomersOwnOrders) {
+  Client c;
+  startAndSettle(c);
+  c.in.push("ticket 买入 市价 1 原油2607(主力) 0");
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,0.00,1,1,已成交,)"));
+  c.in.push("history " + dayText(0) + " " + dayText(0));
+  ASSERT_TRUE(c.saw(R"({"cmd":"history","result":0,"rows":"1"})"));
+  auto rows = c.linesWith({R"({"history":{)", R"("account":"demo","code":"CLN6","type":"MKT","side":"买")"});
+  ASSERT_EQ(rows.size(), 1u) << c.out.lines().size();
+  EXPECT_NE(rows[0].find(R"("qty":"1","filled":"1","status":"已成交")"), std::string::npos) << rows[0];
+}
+
+TEST_F(DeskAgainstSandbox, ShortcutsAndCloseHaveTheirConsoleCommands) {
+  Client c;
+  startAndSettle(c);
+  c.in.push("hotkeys");
+  ASSERT_TRUE(c.saw(R"({"cmd":"hotkeys","result":0})"));
+  EXPECT_EQ(c.count(R"({"hotkey":)"), 7);
+  EXPECT_TRUE(c.saw(R"({"hotkey":"QuickBuy","label":"以对手价买入选中合约","keys":"Ctrl+B"})"));
+  // The table is the user's settings file, written with the defaults at the first login.
+  EXPECT_TRUE(std::filesystem::exists(m_root.path() + "/usr/demo/shortcuts.ini"));
+
+  // Ctrl+B: the selected contract at the ask, as a checked limit ticket.
+  c.in.push("hotkey ctrl+b 3");
+  ASSERT_TRUE(c.saw(R"({"cmd":"hotkey","result":0,"keys":"Ctrl+B"})"));
+  auto quick = [&] {
+    return c.linesWith({R"({"msg":11119,"code":"CLN6")", R"("quantity":"3","side":"B","priceType":"L")"});
+  };
+  ASSERT_TRUE(eventually([&] { return quick().size() == 1; })) << c.count("box");
+  EXPECT_EQ(quick()[0].find(R"("price":"")"), std::string::npos) << quick()[0];
+  // F5 on the board: the time-share view; F12 has no ticket to focus here.
+  c.in.push("key F5");
+  ASSERT_TRUE(c.saw(R"({"cmd":"key","result":0,"key":"F5"})"));
+  EXPECT_LT(c.firstLine(R"({"msg":11042,)"), c.firstLine(R"({"msg":11065,)"));
+  EXPECT_GE(c.firstLine(R"({"msg":11065,)"), 0);
+  c.in.push("hotkey F12");
+  EXPECT_TRUE(c.saw(R"({"cmd":"hotkey","result":-1,"keys":"F12"})"));
+  c.in.push("hotkey Alt+Q");
+  EXPECT_TRUE(c.saw(R"({"cmd":"hotkey","result":-1,"keys":"Alt+Q"})"));
+
+  // 平仓 with the window's answers: 1 of the 3 bought, at market.
+  ASSERT_TRUE(c.saw(R"({"panel":1324,"op":4,"row":0,"text":"原油2607,CLN6,买,3,)"));
+  c.in.push("close CLN6 1");
+  ASSERT_TRUE(c.saw(R"({"cmd":"close","result":0})"));
+  EXPECT_TRUE(c.saw(R"({"msg":11119,"code":"CLN6","price":"","quantity":"1","side":"S","priceType":"M")"));
+  ASSERT_TRUE(c.saw(R"({"panel":1324,"op":4,"row":0,"text":"原油2607,CLN6,买,2,)"));
+  c.in.push("close CLN6 9");
+  EXPECT_TRUE(c.saw(R"({"box":"平仓数量必须在 1 到 2 之间！","caption":"Velmora"})"));
+}

@@ -118,27 +118,44 @@ TEST_F(SandboxTrading, OtherAccountsCannotCancelAnOrder) {
   EXPECT_TRUE(trade->silentFor(50ms));
 }
 
-TEST_F(SandboxTrading, BadOrdersBecomeInactive) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"unknown code", "neworder@XXXX||1|B|M|6001|"},
-      {"zero quantity", "neworder@CLN6||0|B|M|6002|"},
-      {"quantity not a number", "neworder@CLN6||1x|B|M|6003|"},
-      {"side", "neworder@CLN6||1|X|M|6004|"},
-      {"price type", "neworder@CLN6|45.00|1|B|Q|6005|"},
-      {"price off the tick grid", "neworder@SIN6|18.503|1|B|L|6006|"},
-      {"no limit price", "neworder@CLN6||1|B|L|6007|"},
-      {"more than the funds cover", "neworder@GCQ6||100000|B|M|6008|"},
+TEST_F(SandboxTrading, BadOrdersBecomeInactiveWithTheirReason) {
+  struct Case {
+    std::string why, request, reason;
   };
-  for (const auto& [why, request] : cases) {
-    std::string cid = request.substr(request.size() - 5, 4);
-    trade->send(request);
+  const std::vector<Case> cases = {
+      {"unknown code", "neworder@XXXX||1|B|M|6001|", "合约不存在"},
+      {"zero quantity", "neworder@CLN6||0|B|M|6002|", "数量无效"},
+      {"quantity not a number", "neworder@CLN6||1x|B|M|6003|", "数量无效"},
+      {"side", "neworder@CLN6||1|X|M|6004|", "买卖方向无效"},
+      {"price type", "neworder@CLN6|45.00|1|B|Q|6005|", "委托类型无效"},
+      {"price off the tick grid", "neworder@SIN6|18.503|1|B|L|6006|", "价格无效"},
+      {"no limit price", "neworder@CLN6||1|B|L|6007|", "价格无效"},
+      {"more than the funds cover", "neworder@GCQ6||100000|B|M|6008|", "可用资金不足"},
+      {"over the account's limit", "neworder@CLN6||20000000|B|M|6009|", "数量超过账户单笔上限 10000000"},
+      {"outside the session", "session closed", "不在交易时段"},
+  };
+  for (const auto& [why, request, reason] : cases) {
+    std::string sent = request;
+    if (request.starts_with("session")) {
+      ASSERT_EQ(run.sandbox.admin(request), "ok");
+      sent = "neworder@CLN6||1|B|M|6010|";
+    }
+    std::string cid = sent.substr(sent.size() - 5, 4);
+    trade->send(sent);
     ASSERT_TRUE(trade->waitFor("cid:" + cid + "#fnum:0#mg:0.00#oid:")) << why;
     ASSERT_TRUE(eventually([&] {
       trade->pump();
       return states(cid).size() == 2;
     })) << why;
     EXPECT_EQ(states(cid), (std::vector<std::string>{"Received", "Inactive"})) << why;
+    EXPECT_EQ(tagValue(last(cid), "rs"), reason) << why;
   }
+  // Accepted orders carry no reason tag at all.
+  ASSERT_EQ(run.sandbox.admin("session open"), "ok");
+  trade->clear();
+  trade->send("neworder@CLN6||1|B|M|6011|");
+  ASSERT_TRUE(trade->waitFor("st:Filled"));
+  EXPECT_EQ(trade->text().find("#rs:"), std::string::npos);
 }
 
 TEST_F(SandboxTrading, LargeOrderFillsInPartsOverSeveralQuoteSteps) {

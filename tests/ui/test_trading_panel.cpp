@@ -263,7 +263,7 @@ TEST_F(TradingPanelTest, PricesAreRightAlignedAndColumnsNamedInChinese) {
   for (int c = 0; c < model.columnCount(); ++c)
     titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   EXPECT_EQ(titles, (QStringList{"委托时间", "名称", "代码", "类型", "买卖", "委托价格", "委手", "成手", "状态",
-                                 "手续费", "成交均价", "委托号"}));
+                                 "手续费", "成交均价", "委托号", "原因", "改单"}));
   panel.orderList(op(ListOp::Insert, 0));
   panel.orderList(op(ListOp::SetAll, 0, "t,白银,SI,限价,买,18.500,2,0,已提交,---,---,9"));
   auto alignment = [&](int column) {
@@ -331,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{TradingPanel::kExecutionsTab, "按合约汇总", PanelMsg::ExecutionCommand},
                       CommandCase{TradingPanel::kExecutionsTab, "刷新", PanelMsg::ExecutionCommand},
                       CommandCase{TradingPanel::kOrdersTab, "浮动", PanelMsg::HostCommand},
-                      CommandCase{TradingPanel::kOrdersTab, "隐藏", PanelMsg::HostCommand},
-                      CommandCase{TradingPanel::kHistoryTab, "打印", PanelMsg::HistoryCommand}));
+                      CommandCase{TradingPanel::kOrdersTab, "隐藏", PanelMsg::HostCommand}));
 
 TEST_F(TradingPanelTest, QueriesTellTheViewFirstThenSendCommandAndDates) {
   showTab(TradingPanel::kHistoryTab);

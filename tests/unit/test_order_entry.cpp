@@ -289,3 +289,44 @@ TEST(OrderEntry, APickOfAStoredContractShowsItInTheCharts) {
   f.hub.send(platform::Msg::ContractPick, PanelCommandRecord{{"空"}});
   EXPECT_EQ(f.chartContracts, std::vector<std::string>{"GCQ6"});
 }
+
+TEST(OrderEntry, CloseAsksHowManyAndAtWhichPriceFirst) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::TradePosition,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "1", "5", "44", "1", "USD"});
+  f.hub.send(platform::Msg::ContractPick, PanelCommandRecord{{"原油2607(主力),CLN6,x"}});
+  std::vector<ClosePrompt> prompts;
+  std::optional<CloseChoice> answer;
+  f.desk.context().askClose = [&](const ClosePrompt& p) {
+    prompts.push_back(p);
+    return answer;
+  };
+  // Cancelled: nothing sent, nothing marked.
+  f.hub.send(platform::Msg::ClosePosition);
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].quantity, "5");
+  EXPECT_EQ(prompts[0].side, "卖");
+  EXPECT_EQ(prompts[0].last, "44.95");
+  EXPECT_EQ(prompts[0].tick, "0.01");
+  EXPECT_TRUE(f.tradeSent().empty());
+  EXPECT_FALSE(f.desk.tables().positions()[0].closing);
+  // Refused answers, then 2 of the short 5 bought back at a limit.
+  for (const CloseChoice& bad : {CloseChoice{"6", ""}, CloseChoice{"0", ""}, CloseChoice{"2", "44.955"}}) {
+    answer = bad;
+    f.hub.send(platform::Msg::ClosePosition);
+  }
+  EXPECT_EQ(f.box.shown, (std::vector<std::string>{"平仓数量必须在 1 到 5 之间！", "平仓数量必须在 1 到 5 之间！",
+                                                   "您输入的价格不是最小变动价格的整数倍，最小变动价格为: 0.01 ！"}));
+  EXPECT_TRUE(f.tradeSent().empty());
+  answer = CloseChoice{"2", "44.90"};
+  f.hub.send(platform::Msg::ClosePosition);
+  ASSERT_EQ(f.tradeSent().size(), 1u);
+  EXPECT_EQ(f.tradeSent()[0].rfind("neworder@CLN6|44.90|2|B|L|", 0), 0u) << f.tradeSent()[0];
+  EXPECT_TRUE(f.desk.tables().positions()[0].closing);
+  // The default answer of the window: everything at market.
+  DeskFixture g;
+  g.hub.send(platform::Msg::TradePosition,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "3", "44", "1", "USD"});
+  EXPECT_EQ(g.desk.entry().closePositionWith("CLN6", CloseChoice{"3", ""}), 0);
+  EXPECT_EQ(g.tradeSent()[0].rfind("neworder@CLN6||3|S|M|", 0), 0u);
+}

@@ -2,6 +2,8 @@
 // pushes and the funds block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/desk/order_tables.h"
 #include "tests/support/desk_fixture.h"
 
@@ -212,4 +214,64 @@ TEST(OrderTables, StartupPollEmptiesTheTablesAndTheInitialLoadEndsIdle) {
   sendPage(f, platform::Msg::AllOrdersReply, page({}));
   sendPage(f, platform::Msg::AllOrdersReply, page({}));
   EXPECT_EQ(f.busy.state(), DeskState::Idle);
+}
+
+TEST(OrderTables, ARefusedOrderShowsItsReasonOrSaysTheServerGaveNone) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "71", 0});
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "3", "B", "L", "72", 0});
+  gateway::OrderInfo refused{"71", "0", "501", "Inactive", "", "", ""};
+  refused.rs = "可用资金不足,请入金";
+  f.hub.send(platform::Msg::NewOrderReply, refused);
+  EXPECT_EQ(f.panel.statuses.back().text4, "委托 501 (CLN6) 已作废：可用资金不足,请入金");
+  EXPECT_EQ(f.panel.statuses.back().colour4, 255);
+  // The reason is the 原因 field; its comma cannot split the row.
+  auto lineOf = [&](const std::string& oid) {
+    for (const auto& line : f.desk.tables().orderListLines()) {
+      if (line.find("," + oid) != std::string::npos) return line;
+    }
+    return std::string();
+  };
+  EXPECT_TRUE(lineOf("501").ends_with(",已作废,---,---,501,可用资金不足，请入金,")) << lineOf("501");
+  auto lines = f.desk.tables().orderListLines();
+  ASSERT_EQ(lines.size(), 2u);
+  std::string other = lines[0].find(",501,") == std::string::npos ? lines[0] : lines[1];  // 72, not answered yet
+  EXPECT_EQ(std::count(other.begin(), other.end(), ','), 11) << "no note, no extra fields: " << other;
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"72", "0", "502", "Inactive", "", "", ""});
+  EXPECT_EQ(f.panel.statuses.back().text4, "委托 502 (CLN6) 已作废：服务器未给出原因");
+  // A repeated report of the same refusal says nothing new.
+  std::size_t shown = f.panel.statuses.size();
+  f.hub.send(platform::Msg::NewOrderReply, refused);
+  EXPECT_EQ(f.panel.statuses.size(), shown);
+  // The reason outlives a reload of the list from the server (rows without the client reference).
+  for (auto& row : f.desk.tables().orders()) row[OrderRow::kClientRef].clear();
+  EXPECT_TRUE(lineOf("501").ends_with("501,可用资金不足，请入金,"));
+}
+
+TEST(OrderTables, OpenedListsLoadThemselvesQuietlyAndFundsFollowThePushes) {
+  DeskFixture f;
+  // Busy: opening a list asks nothing and shows no box.
+  ASSERT_TRUE(f.busy.take(DeskState::QueryPositions, false));
+  f.hub.send(platform::Msg::ExecutionsShown);
+  f.hub.send(platform::Msg::FundsOrHistoryView, 0);
+  EXPECT_TRUE(f.querySent().empty());
+  f.busy.take(DeskState::Idle, false);
+  // Free: the day's fills; 刷新 meanwhile neither asks twice nor complains.
+  f.hub.send(platform::Msg::ExecutionsShown);
+  f.hub.send(platform::Msg::ExecutionQuery);
+  EXPECT_EQ(f.querySent(), std::vector<std::string>{"querydateorders@1#2026-12-17#2026-12-17#1#"});
+  f.hub.send(platform::Msg::ExecutionsReply, 0);
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  // The funds load once; afterwards the pushes rewrite them.
+  f.hub.send(platform::Msg::FundsOrHistoryView, 0);
+  f.hub.send(platform::Msg::FundsOrHistoryQuery, PanelCommandRecord{{"查询"}});
+  f.hub.send(platform::Msg::FundsReply, gateway::SummaryResult{"1", "2", "3", "4", "5", "6"});
+  f.hub.send(platform::Msg::FundsOrHistoryView, 3);
+  f.hub.send(platform::Msg::FundsOrHistoryView, 0);
+  EXPECT_EQ(f.querySent().size(), 2u);
+  f.hub.send(platform::Msg::TradeSummary, gateway::SummaryResult{"1", "2", "3", "777", "5", "6"});
+  auto funds = f.panel.of(1624);
+  ASSERT_EQ(funds.size(), 3u);
+  EXPECT_NE(funds.back().find("777.00"), std::string::npos) << funds.back();
+  EXPECT_TRUE(f.box.shown.empty());
 }

@@ -70,6 +70,16 @@ TEST(TradeDecoder, RepliesInOneMessageAreDecodedInOrderAndMissingTagsStayEmpty) 
   EXPECT_EQ(payload<OrderInfo>(steps, 2), OrderInfo{});  // a bare tag still reports (all fields empty)
 }
 
+TEST(TradeDecoder, RefusalReasonIsReadWhenSentAndEmptyOtherwise) {
+  auto steps = decodeTradeMessage(
+      "OrderInfo@#cid:5#oid:8#st:Inactive#rs:可用资金不足#@OrderInfo@#cid:6#oid:9#st:Inactive#@", kLoggedIn);
+  ASSERT_EQ(steps.size(), 2u);
+  OrderInfo refused{"5", "", "8", "Inactive", "", "", ""};
+  refused.rs = "可用资金不足";
+  EXPECT_EQ(payload<OrderInfo>(steps, 0), refused);
+  EXPECT_EQ(payload<OrderInfo>(steps, 1), (OrderInfo{"6", "", "9", "Inactive", "", "", ""}));
+}
+
 TEST(TradeDecoder, PositionsDropSmartFillTheNameAndRaiseSmallMultipliers) {
   auto steps = decodeTradeMessage(
       "PositionResult@[SMART CL|#BUY#2#45.10#0.5#USD]#@"

@@ -13,9 +13,12 @@ namespace {
 using platform::Msg;
 
 OrderInfo orderInfoFrom(std::string_view piece) {
-  static constexpr std::array<std::string_view, 7> kTags{"#cid:", "#fnum:", "#mg:", "#oid:", "#ps:", "#st:", "#ot:"};
+  // "#rs:" (the refusal reason) comes last: servers that do not send it change nothing.
+  static constexpr std::array<std::string_view, 8> kTags{
+      "#cid:", "#fnum:", "#mg:", "#oid:", "#ps:", "#st:", "#ot:", "#rs:"};
   OrderInfo info;
-  std::array<std::string*, 7> fields{&info.cid, &info.fnum, &info.mg, &info.oid, &info.ps, &info.st, &info.ot};
+  std::array<std::string*, 8> fields{&info.cid, &info.fnum, &info.mg, &info.oid,
+                                     &info.ps,  &info.st,   &info.ot, &info.rs};
   std::string_view rest = wire::tail(piece);
   if (rest.empty()) return info;
   std::string part;

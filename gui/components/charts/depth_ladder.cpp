@@ -1,5 +1,6 @@
 #include "gui/components/charts/depth_ladder.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -155,7 +156,42 @@ void DepthLadder::mousePressEvent(QMouseEvent* event) {
     m_events.raise(m_mode == 1 ? ChartEvent::DepthOff : ChartEvent::DepthOn);
     return;
   }
+  if (event->button() == Qt::LeftButton) {
+    if (QString price = levelPriceAt(event->position().toPoint()); !price.isEmpty()) {
+      emit levelClicked(price);
+      return;
+    }
+  }
   QWidget::mousePressEvent(event);
+}
+
+void DepthLadder::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    if (QString price = levelPriceAt(event->position().toPoint()); !price.isEmpty()) {
+      emit levelDoubleClicked(price);
+      return;
+    }
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+QString DepthLadder::levelPriceAt(const QPoint& point) const {
+  // The rows as paintEvent lays them out: the asks from the top, a 3-pixel
+  // gap, then the bids.
+  const int firstAsk = m_mode == 1 ? 0 : 4;
+  const int lastBid = m_mode == 1 ? 5 : 1;
+  const int asksTop = 26;
+  const int bidsTop = asksTop + (5 - firstAsk) * kRow + 3;
+  const std::string* price = nullptr;
+  if (point.y() >= asksTop && point.y() < asksTop + (5 - firstAsk) * kRow) {
+    price = &m_param.askPrices[static_cast<std::size_t>(firstAsk + (point.y() - asksTop) / kRow)];
+  } else if (point.y() >= bidsTop && point.y() < bidsTop + lastBid * kRow) {
+    price = &m_param.bidPrices[static_cast<std::size_t>((point.y() - bidsTop) / kRow)];
+  }
+  if (price == nullptr) return {};
+  bool ok = false;
+  const QString text = fromUtf8(*price).trimmed();
+  return QLocale::c().toDouble(text, &ok) > 0 && ok ? text : QString();
 }
 
 }  // namespace velmora::components

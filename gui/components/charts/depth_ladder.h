@@ -40,10 +40,19 @@ class DepthLadder final : public QWidget {
   const SellBuyParam& sellBuy() const { return m_param; }
   const StockInfo& stockInfo() const { return m_info; }
   const std::deque<TickRow>& ticks() const { return m_ticks; }
+  // The price of the level row under `point`; empty for a point off the
+  // levels or a level without a price.
+  QString levelPriceAt(const QPoint& point) const;
+
+ signals:
+  // Click-to-trade: a click on a level row, and a double click.
+  void levelClicked(const QString& price);
+  void levelDoubleClicked(const QString& price);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QRect feedButton() const;

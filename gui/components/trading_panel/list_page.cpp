@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,7 +11,12 @@
 namespace velmora::components {
 
 ListPage::ListPage(const QStringList& buttons, std::vector<PanelListModel::Column> columns, QWidget* parent)
-    : QWidget(parent), m_model(new PanelListModel(std::move(columns), this)), m_table(new PanelTable(this)) {
+    : QWidget(parent),
+      m_model(new PanelListModel(std::move(columns), this)),
+      m_table(new PanelTable(this)),
+      m_footer(new QLabel(this)) {
+  m_footer->setObjectName("listFooter");
+  m_footer->hide();
   m_table->setModel(m_model);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -29,9 +35,19 @@ ListPage::ListPage(const QStringList& buttons, std::vector<PanelListModel::Colum
   row->addStretch(1);
   layout->addLayout(row);
   layout->addWidget(m_table, 1);
+  layout->addWidget(m_footer);
   connect(m_table, &PanelTable::clicked, this, [this](const QModelIndex& index) {
     if (m_rowAction && index.isValid() && m_table->model() == m_model) m_rowAction(index.row());
   });
+}
+
+void ListPage::setFooter(const QString& text) {
+  m_footer->setText(text);
+  m_footer->setVisible(!text.isEmpty());
+}
+
+QString ListPage::footer() const {
+  return m_footer->text();
 }
 
 QPushButton* ListPage::button(const QString& text) const {

@@ -8,6 +8,7 @@
 
 #include "gui/components/trading_panel/panel_list_model.h"
 
+class QLabel;
 class QPushButton;
 class QAbstractItemModel;
 
@@ -29,12 +30,16 @@ class ListPage final : public QWidget {
   PanelListModel& model() { return *m_model; }
   PanelTable& table() { return *m_table; }
   QPushButton* button(const QString& text) const;
+  // A line under the table (the positions' totals); empty hides it.
+  void setFooter(const QString& text);
+  QString footer() const;
   // Shows another model in the table (the summaries); nullptr for the list's own.
   void showModel(QAbstractItemModel* model, std::initializer_list<int> widths);
 
  private:
   PanelListModel* m_model;
   PanelTable* m_table;
+  QLabel* m_footer;
   std::vector<QPushButton*> m_buttons;
   std::function<void(const QString&)> m_buttonAction;
   std::function<void(int)> m_rowAction;

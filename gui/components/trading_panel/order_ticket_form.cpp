@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -142,6 +144,11 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
 
+  // The price lines take a click (the price into the ticket) and a double click (an order at it).
+  for (QLabel* line : {m_last, m_bid, m_ask}) {
+    line->installEventFilter(this);
+    line->setCursor(Qt::PointingHandCursor);
+  }
   connect(m_order, &QPushButton::clicked, this, &OrderTicketForm::sendTicket);
   connect(m_priceType, &QComboBox::currentIndexChanged, this, &OrderTicketForm::priceTypeChanged);
   setContractInfo(desk::PanelContractInfo{});
@@ -188,6 +195,54 @@ void OrderTicketForm::sendTicket() {
   m_quantity->interpretText();
   m_price->interpretText();
   if (m_send) m_send(ticket());
+}
+
+bool OrderTicketForm::eventFilter(QObject* watched, QEvent* event) {
+  auto* line = qobject_cast<QLabel*>(watched);
+  if (line != nullptr && (line == m_last || line == m_bid || line == m_ask)) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      takePrice(line->text());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      orderAt(line->text());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void OrderTicketForm::takePrice(const QString& price) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(price.trimmed(), &ok);
+  if (!ok || value <= 0) return;  // "---": nothing to take
+  if (m_priceType->currentIndex() == 0) m_priceType->setCurrentIndex(1);
+  m_price->setValue(value);
+}
+
+QString OrderTicketForm::clickOrderQuestion() const {
+  const desk::OrderTicket t = ticket();
+  return QStringLiteral("确认下单？\n买卖：%1\n数量：%2\n合约：%3\n价格：%4")
+      .arg(fromUtf8(t.side()), fromUtf8(t.quantity()), fromUtf8(t.contractName()), fromUtf8(t.price()));
+}
+
+void OrderTicketForm::orderAt(const QString& price) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(price.trimmed(), &ok);
+  if (!ok || value <= 0 || m_info.name.empty()) return;
+  takePrice(price);
+  m_quantity->interpretText();
+  if (m_confirmClickOrders) {
+    const QString question = clickOrderQuestion();
+    const bool yes = m_askConfirm ? m_askConfirm(question) : ui::askOkCancelBox(this, question);
+    if (!yes) return;
+  }
+  if (m_send) m_send(ticket());
+}
+
+void OrderTicketForm::focusEntry() {
+  m_quantity->setFocus(Qt::ShortcutFocusReason);
+  m_quantity->selectAll();
 }
 
 void OrderTicketForm::priceTypeChanged() {

@@ -112,6 +112,11 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
         if (fields[column].startsWith(QStringLiteral("卖"))) return ui::theme::kFall;
       }
       return {};
+    case Qt::ToolTipRole:
+      if (column == m_tipColumn && m_tipSource >= 0 && m_tipSource < fields.size() && !fields[m_tipSource].isEmpty()) {
+        return fields[m_tipSource];
+      }
+      return {};
     default:
       return {};
   }

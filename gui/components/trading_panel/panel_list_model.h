@@ -33,6 +33,11 @@ class PanelListModel final : public QAbstractTableModel {
   QString rowText(int row) const;
   // Column of the side ("买"/"卖"), drawn in the rise and fall colours; -1 for none.
   void setSideColumn(int column) { m_sideColumn = column; }
+  // Cells of `column` show the row's `tipColumn` field as their tooltip.
+  void setTipColumn(int column, int tipColumn) {
+    m_tipColumn = column;
+    m_tipSource = tipColumn;
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,6 +54,8 @@ class PanelListModel final : public QAbstractTableModel {
   std::vector<Column> m_columns;
   QList<QStringList> m_rows;
   int m_sideColumn = -1;
+  int m_tipColumn = -1;
+  int m_tipSource = -1;
 };
 
 // The fields of one row text ("a,b,c").

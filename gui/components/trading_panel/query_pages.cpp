@@ -81,15 +81,12 @@ HistoryPage::HistoryPage(QWidget* parent)
       m_report(new ReportView(this)) {
   m_message->setObjectName("historyMessage");
   m_report->setObjectName("historyReport");
+  // No "打印": the server's report has no printed form; the text can be copied from the view.
   auto* query = commandButton(QStringLiteral("查询"), this);
-  auto* print = commandButton(QStringLiteral("打印"), this);
   query->setObjectName("historyQueryButton");
-  print->setObjectName("historyPrintButton");
-  for (auto* b : {query, print}) {
-    connect(b, &QPushButton::clicked, this, [this, text = b->text()] {
-      if (m_command) m_command(text);
-    });
-  }
+  connect(query, &QPushButton::clicked, this, [this, text = query->text()] {
+    if (m_command) m_command(text);
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
@@ -100,7 +97,6 @@ HistoryPage::HistoryPage(QWidget* parent)
   row->addWidget(new QLabel(QStringLiteral("结束日期:"), this));
   row->addWidget(m_to);
   row->addWidget(query);
-  row->addWidget(print);
   row->addWidget(m_message, 1);
   layout->addLayout(row);
   layout->addWidget(m_report, 1);

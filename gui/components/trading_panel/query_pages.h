@@ -38,7 +38,7 @@ class FundsPage final : public QWidget {
   std::function<void()> m_query;
 };
 
-// "交易历史": two dates, "查询", "打印", the coloured message line and the
+// "交易历史": two dates, "查询", the coloured message line and the
 // report. Commands report the command text and both dates as yyyymmdd.
 class HistoryPage final : public QWidget {
   Q_OBJECT

@@ -1,19 +1,25 @@
 #include "gui/components/trading_panel/trading_panel.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "client/desk/csv_export.h"
 #include "gui/components/trading_panel/execution_summary.h"
 #include "gui/components/trading_panel/list_page.h"
 #include "gui/components/trading_panel/order_ticket_form.h"
 #include "gui/components/trading_panel/panel_list_model.h"
 #include "gui/components/trading_panel/panel_table.h"
 #include "gui/components/trading_panel/password_page.h"
+#include "gui/components/trading_panel/quantity_price_dialog.h"
 #include "gui/components/trading_panel/query_pages.h"
 #include "gui/components/trading_panel/status_strip.h"
+#include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -37,10 +43,13 @@ const QString kFunds = QStringLiteral("资金状况");
 const QString kHistory = QStringLiteral("交易历史");
 
 std::vector<Column> orderColumns() {
-  return {{QStringLiteral("委托时间")},     {QStringLiteral("名称")},           {QStringLiteral("代码")},
-          {QStringLiteral("类型")},         {QStringLiteral("买卖")},           {QStringLiteral("委托价格"), true},
-          {QStringLiteral("委手"), true},   {QStringLiteral("成手"), true},     {QStringLiteral("状态")},
-          {QStringLiteral("手续费"), true}, {QStringLiteral("成交均价"), true}, {QStringLiteral("委托号")}};
+  return {{QStringLiteral("委托时间")},       {QStringLiteral("名称")},
+          {QStringLiteral("代码")},           {QStringLiteral("类型")},
+          {QStringLiteral("买卖")},           {QStringLiteral("委托价格"), true},
+          {QStringLiteral("委手"), true},     {QStringLiteral("成手"), true},
+          {QStringLiteral("状态")},           {QStringLiteral("手续费"), true},
+          {QStringLiteral("成交均价"), true}, {QStringLiteral("委托号")},
+          {QStringLiteral("原因")},           {QStringLiteral("改单")}};
 }
 
 std::vector<Column> positionColumns() {
@@ -104,8 +113,9 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   m_tabs->addTab(m_history, kHistoryTab);
   m_tabs->addTab(m_password, kPasswordTab);
 
-  m_orders->table().setColumnWidths({130, 90, 70, 70, 40, 80, 50, 50, 60, 60, 80, 80});
+  m_orders->table().setColumnWidths({130, 90, 70, 70, 40, 80, 50, 50, 60, 60, 80, 80, 160, 120});
   m_orders->model().setSideColumn(4);
+  m_orders->model().setTipColumn(kOrderStatusColumn, kOrderReasonColumn);
   m_positions->table().setColumnWidths({130, 80, 40, 70, 90, 100, 60});
   m_positions->model().setSideColumn(2);
   m_executions->table().setColumnWidths({130, 100, 80, 40, 90, 70, 90});
@@ -156,6 +166,11 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
     send(desk::PanelMsg::PasswordCommand, {current.toStdString(), fresh.toStdString(), repeat.toStdString()});
   });
   connect(m_tabs, &QTabWidget::currentChanged, this, &TradingPanel::tabChanged);
+  for (ListPage* page : {m_orders, m_positions, m_executions}) {
+    page->table().setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&page->table(), &QWidget::customContextMenuRequested, this,
+            [this, page](const QPoint& at) { listMenu(*page, at); });
+  }
 
   // The summaries follow the detail rows, computed once per burst of changes.
   PanelListModel* detail = &m_executions->model();
@@ -168,6 +183,13 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   connect(detail, &QAbstractItemModel::rowsRemoved, this, changed);
   connect(detail, &QAbstractItemModel::dataChanged, this, changed);
   connect(detail, &QAbstractItemModel::modelReset, this, changed);
+
+  // The positions' total line follows their rows.
+  PanelListModel* held = &m_positions->model();
+  auto total = [this] { m_positions->setFooter(positionTotals(m_positions->model().rows())); };
+  connect(held, &QAbstractItemModel::rowsRemoved, this, total);
+  connect(held, &QAbstractItemModel::dataChanged, this, total);
+  connect(held, &QAbstractItemModel::modelReset, this, total);
 }
 
 TradingPanel::~TradingPanel() = default;
@@ -214,6 +236,65 @@ void TradingPanel::showExecutionGrouping() {
   }
 }
 
+void TradingPanel::listMenu(ListPage& page, const QPoint& at) {
+  QMenu menu(this);
+  const QModelIndex index = page.table().indexAt(at);
+  if (&page == m_orders && index.isValid() && page.table().model() == &page.model()) {
+    const QStringList& fields = page.model().rows().value(index.row());
+    QAction* amend = menu.addAction(QStringLiteral("改单"), this, [this, row = index.row()] { amendRow(row); });
+    amend->setEnabled(fields.value(kOrderStatusColumn) == QStringLiteral("已提交"));
+  }
+  menu.addAction(QStringLiteral("导出CSV…"), this, [this, &page] {
+    const QString title = m_tabs->tabText(m_tabs->indexOf(&page));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), title + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV (*.csv)"));
+    QString error;
+    if (!path.isEmpty() && !exportList(page, path, &error)) ui::showOkBox(this, error);
+  });
+  menu.exec(page.table().viewport()->mapToGlobal(at));
+}
+
+bool TradingPanel::exportList(ListPage& page, const QString& path, QString* error) {
+  const QAbstractItemModel* model = page.table().model();
+  desk::ListTable table;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    table.columns.push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+  }
+  for (int r = 0; r < model->rowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < model->columnCount(); ++c) row.push_back(model->index(r, c).data().toString().toStdString());
+    table.rows.push_back(std::move(row));
+  }
+  std::string why;
+  if (desk::writeCsvFile(path.toStdString(), table, &why)) return true;
+  if (error) *error = QString::fromStdString(why);
+  return false;
+}
+
+void TradingPanel::amendRow(int row) {
+  const QStringList fields = m_orders->model().rows().value(row);
+  if (fields.value(kOrderStatusColumn) != QStringLiteral("已提交")) return;
+  const QString orderId = fields.value(11);
+  const QString price = fields.value(5);
+  const int unfilled = std::max(fields.value(6).toInt() - fields.value(7).toInt(), 1);
+  const int point = static_cast<int>(price.indexOf(QLatin1Char('.')));
+  QuantityPriceDialog::Form form;
+  form.title = QStringLiteral("改单");
+  form.summary = QStringLiteral("委托 %1  %2 %3 %4  未成交 %5")
+                     .arg(orderId, fields.value(1), fields.value(4), price)
+                     .arg(unfilled);
+  form.maxQuantity = 1000000000;
+  form.quantity = unfilled;
+  form.precision = point < 0 ? 0 : static_cast<int>(price.size()) - point - 1;
+  form.tick = std::pow(10.0, -form.precision);
+  form.price = price.toDouble();
+  auto answer = QuantityPriceDialog::ask(form, this);
+  if (!answer) return;
+  // The unfilled quantity as it was shown: the desk takes what is unfilled when the cancel lands.
+  const std::string quantity = answer->quantity.toInt() == unfilled ? std::string() : answer->quantity.toStdString();
+  send(desk::PanelMsg::OrderAmend, {orderId.toStdString(), answer->price.toStdString(), quantity});
+}
+
 void TradingPanel::selectView(const QString& view) {
   if (m_view == view) return;
   m_view = view;
@@ -223,6 +304,33 @@ void TradingPanel::selectView(const QString& view) {
 void TradingPanel::tabChanged(int index) {
   const QString title = m_tabs->tabText(index);
   if (title == kFunds || title == kHistory) selectView(title);
+  // The day's fills load when the list is opened.
+  if (title == kExecutionsTab) send(desk::PanelMsg::ViewCommand, {kExecutionsTab.toStdString()});
+}
+
+QString positionTotals(const QList<QStringList>& rows) {
+  // Floating profit by currency, in the order the currencies first appear.
+  QStringList currencies;
+  QList<double> sums;
+  for (const QStringList& fields : rows) {
+    bool ok = false;
+    const double profit = fields.value(5).toDouble(&ok);
+    if (!ok) continue;
+    const QString currency = fields.value(6).isEmpty() ? QStringLiteral("---") : fields.value(6);
+    qsizetype at = currencies.indexOf(currency);
+    if (at < 0) {
+      currencies << currency;
+      sums << 0.0;
+      at = currencies.size() - 1;
+    }
+    sums[at] += profit;
+  }
+  if (currencies.isEmpty()) return {};
+  QStringList parts;
+  for (qsizetype i = 0; i < currencies.size(); ++i) {
+    parts << QStringLiteral("%1 %2").arg(currencies[i], QString::number(sums[i], 'f', 2));
+  }
+  return QStringLiteral("浮动盈亏合计：") + parts.join(QStringLiteral("   "));
 }
 
 void TradingPanel::status(const desk::PanelStatusRecord& r) {

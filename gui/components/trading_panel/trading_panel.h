@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   void historyLine(const desk::PanelMessageLine& r) override;
   void passwordStatus(const desk::PanelPasswordStatus& r) override;
 
+  // The list as its table shows it, as CSV (UTF-8 with BOM, as the board's
+  // export); false with *error when the file cannot be written.
+  bool exportList(ListPage& page, const QString& path, QString* error = nullptr);
+  // 改单 of the order in row `row` of the 委托 list: asks the new price and
+  // quantity (the unfilled quantity first), then sends 1476. Only for "已提交" rows.
+  void amendRow(int row);
+
   StatusStrip& statusStrip() { return *m_strip; }
   OrderTicketForm& ticketForm() { return *m_ticket; }
   QTabWidget& tabs() { return *m_tabs; }
@@ -52,6 +61,10 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   FundsPage& fundsPage() { return *m_funds; }
   HistoryPage& historyPage() { return *m_history; }
   PasswordPage& passwordPage() { return *m_password; }
+
+  // The order list's status cell shows the reason of a refusal as its tooltip.
+  static constexpr int kOrderStatusColumn = 8;
+  static constexpr int kOrderReasonColumn = 12;
 
   // The tab titles, as the tabs show them.
   static const QString kOrdersTab, kPositionsTab, kExecutionsTab, kFundsTab, kHistoryTab, kPasswordTab;
@@ -63,6 +76,7 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   void selectView(const QString& view);
   void tabChanged(int index);
   void showExecutionGrouping();
+  void listMenu(ListPage& page, const QPoint& at);
 
   desk::ITradePanelHost* m_host;
   StatusStrip* m_strip;
@@ -82,6 +96,10 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   bool m_allSelected = true;
   bool m_cancellableSelected = false;
 };
+
+// "浮动盈亏合计：美元 264.00   人民币 -3.50": the floating profit of the
+// position rows (profit field 5, currency field 6) summed by currency; empty without rows.
+QString positionTotals(const QList<QStringList>& rows);
 
 // The component's function, as the host calls it: the panel as a child of
 // `parent`, sending to `host`.
