@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, FrameMenuButtonAndStatusBarsAreInPlace) {
   ASSERT_NE(menu, nullptr);
   QStringList titles;
   for (QAction* a : menu->actions()) titles << a->text();
-  EXPECT_EQ(titles, (QStringList{"系统", "报表", "关于"}));
+  EXPECT_EQ(titles, (QStringList{"系统", "报表", "帮助", "关于"}));
   EXPECT_EQ(menu->height(), 25);
   EXPECT_EQ(menu->font().pointSize(), 11);
   EXPECT_NE(QFontInfo(menu->font()).family(), QStringLiteral("宋体"));  // resolved to an installed CJK font

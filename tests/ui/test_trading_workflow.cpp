@@ -304,6 +304,8 @@ TEST_F(WindowOverDesk, AmendFromTheListCancelsFirstAndLinksTheTwoRows) {
   links.sort();
   EXPECT_EQ(links, (QStringList{"已改为 702", "改自 701"}));
   if (QString folder = screenshotFolder(); !folder.isEmpty()) {
+    window.resize(1440, 800);  // wide enough for the 原因 and 改单 columns
+    processUntil([] { return false; }, 100);
     ASSERT_TRUE(window.tradeDlg()->grab().save(folder + "/amended_order_pair.png"));
   }
   FormAnswerer refuse({}, false);
@@ -339,6 +341,8 @@ TEST_F(WindowOverDesk, ARefusedOrderShowsItsReasonInTheStripTheColumnAndTheToolt
   EXPECT_EQ(orders.index(0, 8).data(Qt::ToolTipRole).toString(), "可用资金不足");
   EXPECT_FALSE(orders.index(0, 7).data(Qt::ToolTipRole).isValid());
   if (QString folder = screenshotFolder(); !folder.isEmpty()) {
+    window.resize(1440, 800);
+    processUntil([] { return false; }, 100);
     ASSERT_TRUE(window.tradeDlg()->grab().save(folder + "/refused_order_reason.png"));
   }
   f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "3", "B", "L", "730", 0});
