@@ -126,6 +126,12 @@ void ConsolePanel::historyLine(const desk::PanelMessageLine& r) {
   m_print(lineJson(desk::PanelMsg::HistoryLine, r.text, r.colour));
 }
 
+void ConsolePanel::realisedProfit(const desk::PanelMessageLine& r) {
+  auto o = panelObject(desk::PanelMsg::RealisedProfit);
+  set(o.get(), "text", r.text);
+  m_print(dump(o));
+}
+
 void ConsolePanel::passwordStatus(const desk::PanelPasswordStatus& r) {
   m_print(lineJson(desk::PanelMsg::PasswordStatus, r.text, r.colour));
 }

@@ -24,6 +24,7 @@ class ConsolePanel final : public desk::ITradePanel {
   void historyView(const desk::PanelTextView& r) override;
   void historyLine(const desk::PanelMessageLine& r) override;
   void passwordStatus(const desk::PanelPasswordStatus& r) override;
+  void realisedProfit(const desk::PanelMessageLine& r) override;
 
  private:
   Print m_print;

@@ -178,6 +178,34 @@ OrderNote OrderTables::noteFor(const OrderRow& row) const {
   return note;
 }
 
+std::string realisedProfitText(const std::map<std::string, double>& byCurrency) {
+  std::string text;
+  for (const auto& [currency, profit] : byCurrency) {
+    std::string name = currencyName(currency);
+    text += (text.empty() ? "已实现盈亏(本次登录)：" : "   ") + (name.empty() ? currency : name) + " " +
+            formatDecimal(wire::formatFixed(profit), 2);
+  }
+  return text;
+}
+
+void OrderTables::realiseFill(const OrderRow& row, double filledBefore, double valueBefore) {
+  const double filled = wire::readNumber(row[OrderRow::kFilled]) - filledBefore;
+  const double value = wire::readNumber(row[OrderRow::kFilledValue]) - valueBefore;
+  if (filled <= 0 || value <= 0) return;
+  auto position = std::find_if(m_positions.begin(), m_positions.end(),
+                               [&](const PositionRow& p) { return p.code == row[OrderRow::kCode]; });
+  if (position == m_positions.end()) return;
+  // The position push comes after the report: the position is still the one the fill closes.
+  const bool longHeld = position->direction == "0";
+  const bool closes = longHeld ? row[OrderRow::kSide] == "1" : row[OrderRow::kSide] == "0";
+  if (!closes) return;
+  const double closed = std::min(filled, wire::readNumber(position->quantity));
+  const double price = value / filled;
+  const double perUnit = (price - wire::readNumber(position->averageCost)) * (longHeld ? 1 : -1);
+  m_realised[position->currency] += perUnit * closed * wire::readNumber(position->multiplier);
+  m_c.host.realisedProfit(realisedProfitText(m_realised));
+}
+
 void OrderTables::noticeRefusal(const OrderRow& row, const std::string& reason) {
   std::string what = "委托 " + row[OrderRow::kOrderId] + " (" + row[OrderRow::kCode] + ") 已作废：";
   m_c.host.showNotice(what + (reason.empty() ? std::string(kNoReasonGiven) : reason), kRefusalColour);
@@ -311,6 +339,8 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
   if (!info.rs.empty()) setOrderNote(info.oid.empty() ? info.cid : info.oid, OrderNote{info.rs, {}});
   if (row != nullptr) {
     const std::string statusBefore = (*row)[OrderRow::kStatus];
+    const double filledBefore = wire::readNumber((*row)[OrderRow::kFilled]);
+    const double valueBefore = wire::readNumber((*row)[OrderRow::kFilledValue]);
     auto take = [](std::string& target, const std::string& value) {
       if (!value.empty()) target = value;
     };
@@ -330,6 +360,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
                                 (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
     const std::string& status = (*row)[OrderRow::kStatus];
     if (status != statusBefore && status == gateway::kStateInactiveLabel) noticeRefusal(*row, info.rs);
+    realiseFill(*row, filledBefore, valueBefore);
     if (row->flag == 0 && m_ownOrderChanged && !(*row)[OrderRow::kOrderId].empty() &&
         (*row)[OrderRow::kOrderId] != "---") {
       m_ownOrderChanged(ownOrderRecord(*row, m_c.accountText ? m_c.accountText() : std::string(), info));

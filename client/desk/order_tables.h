@@ -114,6 +114,8 @@ class OrderTables {
   void sendAllOrdersPage();
   std::string orderLinesText(const std::vector<OrderRow>& rows, int precision) const;
   void noticeRefusal(const OrderRow& row, const std::string& reason);
+  // The part of a fill that closes a position adds its profit to the realised line.
+  void realiseFill(const OrderRow& row, double filledBefore, double valueBefore);
 
   DeskContext& m_c;
   std::vector<OrderRow> m_orders;       // newest first
@@ -136,6 +138,7 @@ class OrderTables {
   bool m_fundsLoaded = false;  // the funds view shows a block: pushes rewrite it
   std::function<void(const OrderRow&)> m_copyOrderFinished;
   std::map<std::string, OrderNote> m_notes;
+  std::map<std::string, double> m_realised;  // by currency code, fills seen since the login
   std::function<void(const gateway::OrderInfo&)> m_reportWatcher;
   std::function<void(const gateway::UserOrderRow&)> m_ownOrderChanged;
 };
@@ -148,6 +151,9 @@ inline constexpr int kRefusalColour = 255;  // red (COLORREF)
 // texts, the report's time ("YYYY-MM-DD HH:MM:SS"; the row's own when the
 // report has none) and the server's state.
 gateway::UserOrderRow ownOrderRecord(const OrderRow& row, const std::string& account, const gateway::OrderInfo& info);
+
+// "已实现盈亏(本次登录)：美元 100.00": the realised profit by currency code; empty without any.
+std::string realisedProfitText(const std::map<std::string, double>& byCurrency);
 
 // Account figures as the panel shows them.
 std::string dayTradesDisplay(const std::string& count);

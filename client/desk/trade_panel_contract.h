@@ -31,6 +31,7 @@ enum class PanelMsg : int {
   HistoryView = 1628,
   HistoryLine = 1629,
   PasswordStatus = 1724,
+  RealisedProfit = 1326,  // the 持仓 tab's realised-profit line
   // panel -> host
   Ignored = 1174,
   HostCommand = 1175,       // "隐藏" / "浮动"
@@ -166,6 +167,9 @@ class ITradePanel {
   virtual void historyView(const PanelTextView& r) = 0;           // 1628
   virtual void historyLine(const PanelMessageLine& r) = 0;        // 1629
   virtual void passwordStatus(const PanelPasswordStatus& r) = 0;  // 1724
+  // 1326: the realised profit of this login by currency (colour unused);
+  // a panel without that line ignores it.
+  virtual void realisedProfit(const PanelMessageLine&) {}
 };
 
 // What the panel sends to its host, on the GUI thread.

@@ -191,6 +191,10 @@ void TradePanelHost::historyLine(const std::string& text, int colour) {
   m_panel->historyLine(PanelMessageLine{text, colour});
 }
 
+void TradePanelHost::realisedProfit(const std::string& text) {
+  m_panel->realisedProfit(PanelMessageLine{text, 0});
+}
+
 void TradePanelHost::passwordStatus(const std::string& text, int colour) {
   m_panel->passwordStatus(PanelPasswordStatus{text, colour});
 }

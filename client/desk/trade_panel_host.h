@@ -60,6 +60,7 @@ class TradePanelHost final : public ITradePanelHost {
   void historyView(int flag, const std::string& text);       // 1628
   void historyLine(const std::string& text, int colour);     // 1629
   void passwordStatus(const std::string& text, int colour);  // 1724
+  void realisedProfit(const std::string& text);              // 1326
   const PanelStatusRecord& statusRecord() const { return m_status; }
 
  private:

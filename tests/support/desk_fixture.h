@@ -46,6 +46,7 @@ struct RecordingPanel : desk::ITradePanel {
   void historyLine(const desk::PanelMessageLine& r) override {
     log.push_back("1629 " + std::to_string(r.colour) + (r.text.empty() ? "" : " " + r.text));
   }
+  void realisedProfit(const desk::PanelMessageLine& r) override { log.push_back("1326 " + r.text); }
   void passwordStatus(const desk::PanelPasswordStatus& r) override {
     log.push_back("1724 " + std::to_string(r.colour) + " " + r.text);
   }

@@ -394,13 +394,15 @@ TEST_F(WindowOverDesk, CloseAsksTheQuantityAndMarketOrLimitAndDefaultsToCancel) 
 
 // --- the lists ---
 
-TEST_F(WindowOverDesk, PositionsShowTheirFloatingProfitTotalByCurrency) {
+TEST_F(WindowOverDesk, PositionsShowTheirFloatingAndRealisedProfitByCurrency) {
   EXPECT_TRUE(panel().positionsPage().footer().isEmpty());
   f.hub.send(platform::Msg::TradePosition,
              gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "2", "44.9", "1000", "USD"});
   f.hub.send(platform::Msg::TradePosition,
              gateway::PositionResult{"GCQ6", "黄金2608(主力)", "", "1", "1", "1300", "1", "USD"});
   EXPECT_EQ(panel().positionsPage().footer(), "浮动盈亏合计：美元 99.50");
+  panel().realisedProfit({"已实现盈亏(本次登录)：美元 100.00", 0});
+  EXPECT_EQ(panel().positionsPage().footer(), "浮动盈亏合计：美元 99.50   已实现盈亏(本次登录)：美元 100.00");
   EXPECT_EQ(components::positionTotals({{"a", "A", "买", "1", "1", "1.5", "美元"},
                                         {"b", "B", "买", "1", "1", "---", "美元"},
                                         {"c", "C", "卖", "1", "1", "-2.25", "人民币"}}),

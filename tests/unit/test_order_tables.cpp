@@ -275,3 +275,25 @@ TEST(OrderTables, OpenedListsLoadThemselvesQuietlyAndFundsFollowThePushes) {
   EXPECT_NE(funds.back().find("777.00"), std::string::npos) << funds.back();
   EXPECT_TRUE(f.box.shown.empty());
 }
+
+TEST(OrderTables, FillsThatClosePositionsAddUpTheRealisedProfitByCurrency) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::TradePosition,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "2", "44.9", "1000", "USD"});
+  f.hub.send(platform::Msg::TradePosition,
+             gateway::PositionResult{"GCQ6", "黄金2608(主力)", "", "1", "3", "1300", "1", "USD"});
+  // Selling 1 of the long 2 at 45.00: (45.00 - 44.90) x 1 x 1000.
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "45.00", "1", "S", "L", "81", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"81", "1", "801", "Filled", "", "45.00", ""});
+  EXPECT_EQ(f.panel.of(1326), std::vector<std::string>{"已实现盈亏(本次登录)：美元 100.00"});
+  // Buying more of a long position realises nothing.
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "", "1", "B", "M", "82", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"82", "1", "802", "Filled", "", "45.00", ""});
+  EXPECT_EQ(f.panel.of(1326).size(), 1u);
+  // Buying back 2 of the short gold in two fills, 1290 then 1310: +10 then -10.
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"GCQ6", "", "2", "B", "M", "83", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"83", "1", "803", "Submitted", "", "1290", ""});
+  EXPECT_EQ(f.panel.of(1326).back(), "已实现盈亏(本次登录)：美元 110.00");
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"83", "2", "803", "Filled", "", "2600", ""});
+  EXPECT_EQ(f.panel.of(1326).back(), "已实现盈亏(本次登录)：美元 100.00");
+}

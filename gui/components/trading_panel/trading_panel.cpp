@@ -186,7 +186,12 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
 
   // The positions' total line follows their rows.
   PanelListModel* held = &m_positions->model();
-  auto total = [this] { m_positions->setFooter(positionTotals(m_positions->model().rows())); };
+  auto total = [this] {
+    const QString floating = positionTotals(m_positions->model().rows());
+    m_positions->setFooter(floating.isEmpty() || m_realised.isEmpty() ? floating + m_realised
+                                                                      : floating + QStringLiteral("   ") + m_realised);
+  };
+  m_updateTotals = total;
   connect(held, &QAbstractItemModel::rowsRemoved, this, total);
   connect(held, &QAbstractItemModel::dataChanged, this, total);
   connect(held, &QAbstractItemModel::modelReset, this, total);
@@ -376,6 +381,11 @@ void TradingPanel::historyView(const desk::PanelTextView& r) {
 
 void TradingPanel::historyLine(const desk::PanelMessageLine& r) {
   m_history->setMessageLine(fromUtf8(r.text), r.colour);
+}
+
+void TradingPanel::realisedProfit(const desk::PanelMessageLine& r) {
+  m_realised = fromUtf8(r.text);
+  if (m_updateTotals) m_updateTotals();
 }
 
 void TradingPanel::passwordStatus(const desk::PanelPasswordStatus& r) {

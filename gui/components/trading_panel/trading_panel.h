@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   void historyView(const desk::PanelTextView& r) override;
   void historyLine(const desk::PanelMessageLine& r) override;
   void passwordStatus(const desk::PanelPasswordStatus& r) override;
+  void realisedProfit(const desk::PanelMessageLine& r) override;
 
   // The list as its table shows it, as CSV (UTF-8 with BOM, as the board's
   // export); false with *error when the file cannot be written.
@@ -92,7 +94,9 @@ class TradingPanel final : public QWidget, public desk::ITradePanel {
   PanelListModel* m_byContract;
   QString m_executionGrouping;
   bool m_groupingDirty = false;
-  QString m_view;  // the view last told to the host
+  QString m_view;      // the view last told to the host
+  QString m_realised;  // the host's realised-profit line, beside the floating total
+  std::function<void()> m_updateTotals;
   bool m_allSelected = true;
   bool m_cancellableSelected = false;
 };
