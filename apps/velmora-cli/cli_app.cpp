@@ -144,8 +144,20 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     shell::wireDesk(dialog, desk);
     deskForPoll = &desk;
     shell::wireOwnOrderHistory(desk, orderDatabases);
+    // Failed and guarded copies, and drifts that stay, are alerts the
+    // operator must not miss; the ledger tells from the workers' threads.
+    std::mutex alertMutex;
+    replenish::CopyAlerts alerts(replenish::driftAlertAfter(dialog.paths().binDir + "Config.ini"));
     shell::CopyWiring copyWiring(dialog, orderDatabases, store, service.lookup(), states, desk,
-                                 [&print](const store::CopyRecord& r) { print(copyJson(r)); });
+                                 [&](const store::CopyRecord& r) {
+                                   print(copyJson(r));
+                                   std::optional<replenish::CopyAlert> alert;
+                                   {
+                                     std::lock_guard lock(alertMutex);
+                                     alert = alerts.onCopy(r);
+                                   }
+                                   if (alert) print(alertJson(*alert));
+                                 });
     CopyCommandTarget copyTarget{nullptr, nullptr,
                                  [&desk] { return replenish::positionsByCode(desk.tables().positions()); }};
     shell::AppConfig config(dialog.paths().binDir + "Config.ini");
@@ -205,15 +217,20 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.initAfterLogin();
       copyTarget.engine = copyWiring.engine();
       copyTarget.ledger = copyWiring.ledger();
+      copyTarget.wiring = &copyWiring;
       consoleWiring.setCopyDispatch(copyWiring.engine());
       // The drift monitor's figures, printed when they change.
       replenish::DriftTracker drift;
       if (copyTarget.ledger != nullptr) {
         hub.setTimer(kTimerCopyDrift, std::chrono::milliseconds(500), [&] {
-          for (const auto& row :
-               drift.changed(replenish::computeDrift(copyTarget.ledger->rows(), copyTarget.positions()))) {
-            print(driftJson(row));
+          auto rows = replenish::computeDrift(copyTarget.ledger->rows(), copyTarget.positions());
+          for (const auto& row : drift.changed(rows)) print(driftJson(row));
+          std::vector<replenish::CopyAlert> drifting;
+          {
+            std::lock_guard lock(alertMutex);
+            drifting = alerts.onDrift(rows, std::chrono::steady_clock::now());
           }
+          for (const auto& alert : drifting) print(alertJson(alert));
         });
       }
 
@@ -241,6 +258,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       hotkeys.registerFunctionKeys();
       target.hotkeys = &hotkeys;
       ConsoleCommandTarget consoleTarget{consoleWiring.console(), &store};
+      if (copyTarget.engine != nullptr) consoleTarget.maxMultiple = copyTarget.engine->caps().maxMultiple;
       target.console = &consoleTarget;
       target.copy = &copyTarget;
       std::thread input([&] {

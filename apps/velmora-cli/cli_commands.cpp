@@ -15,6 +15,7 @@
 #include "client/desk/csv_export.h"
 #include "client/desk/search_order_query.h"
 #include "client/gateway/requests.h"
+#include "client/replenish/copy_audit.h"
 #include "platform/utf8.h"
 
 namespace velmora::cli {
@@ -165,6 +166,34 @@ std::string historyLines(store::OrderDatabases* databases, const desk::CalendarD
   return lines + commandJson("history", 0, {{"rows", std::to_string(rows->size())}});
 }
 
+// "export copies FROM TO FILE": the copy ledger's audit file of those days.
+std::string exportCopies(const std::string& line, const std::vector<std::string>& w, CommandTarget& t) {
+  constexpr const char* kForm = "usage: export copies FROM TO FILE (days as YYYY-MM-DD or YYYYMMDD)";
+  if (w.size() < 5) return errorJson(kForm);
+  auto first = desk::parseCalendarDay(w[2]);
+  auto last = desk::parseCalendarDay(w[3]);
+  if (!first || !last) return errorJson(kForm);
+  if (t.copy == nullptr || t.copy->ledger == nullptr) return errorJson("no copy engine");
+  replenish::CopyLedgerNames names{
+      [&t](const std::string& code) { return t.board ? t.board->store.marketRulesForCode(code).precision : 2; },
+      [&t](int id) {
+        if (t.console != nullptr && t.console->console != nullptr) {
+          for (const auto& s : t.console->console->strategies()) {
+            if (s.id == id) return s.name;
+          }
+        }
+        return std::string();
+      }};
+  store::CDBOrder* orders = t.orderDatabases != nullptr ? t.orderDatabases->orders() : nullptr;
+  std::string path = restAfter(line, 4);
+  std::string error;
+  std::size_t written = 0;
+  if (!replenish::exportCopyAudit(path, t.copy->ledger->rows(), orders, *first, *last, names, &error, &written)) {
+    return errorJson(error);
+  }
+  return commandJson("export", 0, {{"file", path}, {"copies", std::to_string(written)}});
+}
+
 }  // namespace
 
 CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
@@ -207,6 +236,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     int result = t.hub.send(platform::Msg::PlaceOrder, request);
     return {commandJson(cmd, result, {{"cid", request.clientReference}}), false};
   }
+  if (cmd == "export" && w.size() >= 2 && w[1] == "copies") return {exportCopies(line, w, t), false};
   if (cmd == "select" || cmd == "panel" || cmd == "ticket" || cmd == "export" || cmd == "amend" || cmd == "close") {
     if (t.desk == nullptr || t.host == nullptr) return {errorJson("no trading desk in a quote-only login"), false};
   }
@@ -320,7 +350,11 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   }
   if (cmd == "password") {
     if (w.size() != 3) return usage("password OLD NEW");
-    return {commandJson(cmd, sendChangePassword(t.lookup, w[1], w[2])), false};
+    if (t.desk == nullptr) return {errorJson("no trading desk in a quote-only login"), false};
+    // The panel's road: the same checks, and on "1" the order databases
+    // follow the new password.
+    t.desk->password().onRequest(w[1], w[2], w[2]);
+    return {commandJson(cmd, 0), false};
   }
   if (cmd == "history") {
     if (w.size() != 3) return usage("history FROM TO");

@@ -18,16 +18,18 @@ const char* const kCliUsage =
     "  clients | password OLD NEW | clock | connections | update-check | quit\n"
     "  select [CODE] | panel NUMBER TEXT... | ticket SIDE TYPE QTY NAME PRICE\n"
     "  export orders|executions|positions FILE | amend OID PRICE [QTY]   (改单: cancel, then the new order)\n"
+    "  export copies FROM TO FILE        (the copy ledger's audit CSV)\n"
     "  close CODE [QTY [PRICE]]          (平仓: QTY of the position, at market or at PRICE)\n"
     "  hotkeys | hotkey KEYS [QTY]       (the shortcut table; run a key's action, e.g. hotkey Ctrl+B 2)\n"
     "  poll CODE[,CODE...]              (the A-share codes to poll; quotes come as 11108)\n"
     "  kdata CODE PERIOD COUNT START END | marketday DATE [TYPE] | tradingdays DATE COUNT [TYPE]\n"
     "The operator's replenishment console:\n"
     "  strategy add NAME MULTIPLE 同向|反向 市价|限价 POINTS|- TYPE[,TYPE...] | strategy del ID | strategies\n"
-    "  customers [refresh] | bind CUSTOMER ID   (ID -1 unbinds) | console start|stop\n"
+    "  customers [refresh] | bind CUSTOMER[,CUSTOMER...] ID   (ID -1 unbinds) | console start|stop\n"
     "The copy engine:\n"
     "  copies | drift | resync CUSTOMER CODE | shadow CUSTOMER on|off | copy-pool\n"
-    "  guard STRATEGY_ID MAX_SLIPPAGE_TICKS MAX_FILL_AGE_SECONDS   (0 = off) | guards\n";
+    "  guard STRATEGY_ID MAX_SLIPPAGE_TICKS MAX_FILL_AGE_SECONDS   (0 = off) | guards\n"
+    "  ledger | ledger unlock OLDPASSWORD | ledger new [yes]   (a ledger file no key read at login)\n";
 
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;

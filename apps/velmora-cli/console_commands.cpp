@@ -24,6 +24,7 @@ bool digitsOnly(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
+// Pieces of a list joined by ",", empty ones dropped.
 std::vector<std::string> splitTypes(const std::string& text) {
   std::vector<std::string> types;
   std::size_t start = 0;
@@ -72,7 +73,7 @@ std::string addStrategy(const std::vector<std::string>& w, ConsoleCommandTarget&
     if (std::find(asked.begin(), asked.end(), choice) != asked.end()) fields.contractTypes.push_back(choice);
   }
   CapturingEditorView view;
-  StrategyEditor editor(t.console->strategies(), view);
+  StrategyEditor editor(t.console->strategies(), view, t.maxMultiple);
   auto id = editor.add(fields);
   if (!id) return boxJson(view.box);
   editor.save();
@@ -94,18 +95,24 @@ std::string deleteStrategy(const std::vector<std::string>& w, ConsoleCommandTarg
   return strategyAnswer(id);
 }
 
+// Several customers at once, as ticking several rows does: "bind 李四,王五 ID".
 std::string bind(const std::vector<std::string>& w, ConsoleCommandTarget& t) {
   int id = 0;
-  if (w.size() != 3 || !toInt(w[2], id)) return errorJson("usage: bind CUSTOMER ID (-1 unbinds)");
+  if (w.size() != 3 || !toInt(w[2], id)) return errorJson("usage: bind CUSTOMER[,CUSTOMER...] ID (-1 unbinds)");
   const auto& bindings = t.console->bindings();
-  auto row = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.userId == w[1]; });
-  if (row == bindings.end()) return errorJson("no customer " + w[1]);
+  auto customers = splitTypes(w[1]);
+  if (customers.empty()) return errorJson("usage: bind CUSTOMER[,CUSTOMER...] ID (-1 unbinds)");
+  std::vector<std::size_t> rows;
+  for (const auto& customer : customers) {
+    auto row = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.userId == customer; });
+    if (row == bindings.end()) return errorJson("no customer " + customer);
+    rows.push_back(static_cast<std::size_t>(row - bindings.begin()));
+  }
   const auto& choices = t.console->strategyChoices();
   auto choice = std::find_if(choices.begin(), choices.end(), [id](const auto& c) { return c.id == id; });
   if (choice == choices.end()) return errorJson("no strategy " + w[2]);
-  bool applied = t.console->applyStrategy(static_cast<std::size_t>(choice - choices.begin()),
-                                          {static_cast<std::size_t>(row - bindings.begin())});
-  return commandJson("bind", applied ? 0 : -1);
+  bool applied = t.console->applyStrategy(static_cast<std::size_t>(choice - choices.begin()), rows);
+  return commandJson("bind", applied ? 0 : -1, {{"customers", std::to_string(rows.size())}});
 }
 
 }  // namespace
@@ -135,14 +142,16 @@ std::optional<std::string> runConsoleCommand(const std::vector<std::string>& w, 
     return commandJson("customers", console.refreshCustomers() ? 0 : -1);
   }
   if (cmd == "bind") return bind(w, t);
+  int result = 0;
   if (w.size() == 2 && w[1] == "start") {
-    console.start();
+    // Refused (the box says why) while the copy ledger cannot be read.
+    result = console.start() ? 0 : -1;
   } else if (w.size() == 2 && w[1] == "stop") {
     console.stop();
   } else {
     return errorJson("usage: console start|stop");
   }
-  return commandJson("console", 0, {{"running", console.running() ? "1" : "0"}});
+  return commandJson("console", result, {{"running", console.running() ? "1" : "0"}});
 }
 
 }  // namespace velmora::cli

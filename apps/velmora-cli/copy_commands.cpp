@@ -25,6 +25,32 @@ std::vector<replenish::DriftRow> driftNow(CopyCommandTarget& t) {
   return replenish::computeDrift(t.ledger->rows(), t.positions ? t.positions() : std::map<std::string, long long>{});
 }
 
+std::string ledgerCommand(const std::vector<std::string>& w, CopyCommandTarget& t) {
+  auto usage = [] { return errorJson("usage: ledger | ledger unlock OLDPASSWORD | ledger new [yes]"); };
+  if (t.wiring == nullptr) return errorJson("no copy engine");
+  const std::string file = t.ledger->filePath();
+  auto state = [&](int result) {
+    bool locked = t.wiring->ledgerLocked();
+    return commandJson("ledger", result, {{"file", file}, {"locked", locked ? "1" : "0"}});
+  };
+  if (w.size() == 1) return state(t.wiring->ledgerLocked() ? -1 : 0);
+  if (w[1] == "unlock") {
+    if (w.size() != 3) return usage();
+    if (!t.wiring->ledgerLocked()) return state(0);
+    // The answer never repeats the password.
+    return state(t.wiring->unlockLedger(w[2]) ? 0 : -1);
+  }
+  if (w[1] == "new") {
+    if (w.size() > 3 || (w.size() == 3 && w[2] != "yes")) return usage();
+    if (!t.wiring->ledgerLocked()) return state(0);
+    if (w.size() == 2) {
+      return commandJson("ledger", -1, {{"confirm", std::string(kRenewLedgerWarning) + "确定请输入 ledger new yes"}});
+    }
+    return state(t.wiring->renewLedger() ? 0 : -1);
+  }
+  return usage();
+}
+
 }  // namespace
 
 std::string copyJson(const store::CopyRecord& r) {
@@ -51,8 +77,20 @@ std::string driftJson(const replenish::DriftRow& row) {
   return wrappedJson("drift", d);
 }
 
+std::string alertJson(const replenish::CopyAlert& alert) {
+  json_t* a = json_object();
+  json_object_set_new(a, "kind", text(alert.kind));
+  json_object_set_new(a, "customer", text(alert.customer));
+  json_object_set_new(a, "code", text(alert.code));
+  if (!alert.state.empty()) json_object_set_new(a, "state", text(alert.state));
+  if (alert.kind == "drift") json_object_set_new(a, "difference", json_integer(alert.difference));
+  json_object_set_new(a, "text", text(alert.text));
+  return wrappedJson("alert", a);
+}
+
 std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, CopyCommandTarget& t) {
-  static const char* const kCommands[] = {"shadow", "guard", "guards", "copies", "drift", "resync", "copy-pool"};
+  static const char* const kCommands[] = {"shadow", "guard",  "guards",    "copies",
+                                          "drift",  "resync", "copy-pool", "ledger"};
   if (w.empty() || std::find(std::begin(kCommands), std::end(kCommands), w[0]) == std::end(kCommands)) {
     return std::nullopt;
   }
@@ -60,6 +98,7 @@ std::optional<std::string> runCopyCommand(const std::vector<std::string>& w, Cop
   if (t.engine == nullptr || t.ledger == nullptr) return errorJson("no copy engine");
   auto usage = [](const char* form) { return errorJson(std::string("usage: ") + form); };
 
+  if (cmd == "ledger") return ledgerCommand(w, t);
   if (cmd == "shadow") {
     if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return usage("shadow CUSTOMER on|off");
     return commandJson(cmd, t.engine->setShadow(w[1], w[2] == "on") ? 0 : -1);

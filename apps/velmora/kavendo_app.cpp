@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <csignal>
 
 #include "apps/velmora/login_binding.h"
@@ -38,6 +39,7 @@
 #include "gui/windows/chart_hosts.h"
 #include "gui/windows/click_to_trade.h"
 #include "gui/windows/close_position_prompt.h"
+#include "gui/windows/copy_alert_notifier.h"
 #include "gui/windows/copy_drift_panel.h"
 #include "gui/windows/copy_ledger_panel.h"
 #include "gui/windows/main_window.h"
@@ -176,11 +178,24 @@ int CKavendoApp::run(int argc, char** argv) {
         {[&]() -> replenish::IConsoleView& {
            adminDlg = std::make_unique<ui::CAdminDlg>(
                orderDatabases.orders(), [&store] { return store.boardNames(); }, &window);
-           adminDlg->addPanel(new ui::CopyLedgerPanel(copies.ledger()), "复制记录");
-           adminDlg->addPanel(
-               new ui::CopyDriftPanel(copies.ledger(), copies.engine(),
-                                      [&desk] { return replenish::positionsByCode(desk.desk().tables().positions()); }),
-               "持仓偏差");
+           auto positions = [&desk] { return replenish::positionsByCode(desk.desk().tables().positions()); };
+           replenish::CopyLedgerNames names{
+               [&store](const std::string& code) { return store.marketRulesForCode(code).precision; },
+               [&consoleWiring](int id) {
+                 if (auto* console = consoleWiring.console()) {
+                   for (const auto& s : console->strategies()) {
+                     if (s.id == id) return s.name;
+                   }
+                 }
+                 return std::string();
+               }};
+           auto* ledgerPanel = new ui::CopyLedgerPanel(copies.ledger(), names, orderDatabases.orders());
+           adminDlg->addPanel(ledgerPanel, "复制记录");
+           adminDlg->addPanel(new ui::CopyDriftPanel(copies.ledger(), copies.engine(), positions), "持仓偏差");
+           // Failed or guarded copies and lasting drifts: desktop notices and a count in the titles.
+           new ui::CopyAlertNotifier(copies.ledger(), positions,
+                                     replenish::driftAlertAfter(m_paths.binDir + "Config.ini"), adminDlg->tabs(),
+                                     adminDlg->tabs()->indexOf(ledgerPanel), adminDlg.get());
            return *adminDlg;
          },
          [&adminDlg] {
@@ -192,7 +207,13 @@ int CKavendoApp::run(int argc, char** argv) {
              adminDlg->activateWindow();
            }
          },
-         [&adminDlg](replenish::ReplenishConsole& console) { adminDlg->setConsole(&console); }});
+         [&adminDlg, &copies](replenish::ReplenishConsole& console) {
+           adminDlg->setConsole(&console);
+           if (copies.engine() != nullptr) adminDlg->setMaxMultiple(copies.engine()->caps().maxMultiple);
+           adminDlg->setLedgerRecovery({[&copies] { return copies.ledgerLocked(); },
+                                        [&copies](const std::string& old) { return copies.unlockLedger(old); },
+                                        [&copies] { return copies.renewLedger(); }});
+         }});
     // The engine exists once the databases opened, before the console.
     copies.onStarted([&consoleWiring](replenish::CopyEngine& engine) { consoleWiring.setCopyDispatch(&engine); });
     window.setEvents(&dialog);

@@ -14,6 +14,13 @@ double readNumber(const std::string& path, const std::string& key, double def) {
   return text.empty() ? def : gateway::wire::readNumber(text);
 }
 
+std::string formatLimit(double value) {
+  std::string text = gateway::wire::formatFixed(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 DeskSettings DeskSettings::load(const std::string& path) {
@@ -44,6 +51,24 @@ CategoryLimits DeskSettings::limitsFor(const std::string& marketCode) const {
     }
   }
   return best ? *best : CategoryLimits{};
+}
+
+std::optional<std::string> DeskSettings::limitRefusal(const std::string& marketCode, const std::string& price,
+                                                      const std::string& quantity, const std::string& last) const {
+  CategoryLimits l = limitsFor(marketCode);
+  long long qty = gateway::wire::readInteger(quantity);
+  if (l.maxQuantity > 0 && qty > l.maxQuantity) {
+    return "超过单笔最大数量限制：" + marketCode + " 每笔最多 " + std::to_string(l.maxQuantity) + " ！";
+  }
+  if (l.maxValue > 0) {
+    double p = gateway::wire::readNumber(price);
+    if (p <= 0) p = gateway::wire::readNumber(last);
+    double value = p * static_cast<double>(qty) * l.multiplier;
+    if (value > l.maxValue) {
+      return "超过单笔最大委托金额限制：" + marketCode + " 每笔最多 " + formatLimit(l.maxValue) + " ！";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace velmora::desk

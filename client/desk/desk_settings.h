@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace velmora::desk {
@@ -26,6 +27,10 @@ struct DeskSettings {
   static DeskSettings load(const std::string& configPath);
   // The limits of a market code: the longest category that begins it.
   CategoryLimits limitsFor(const std::string& marketCode) const;
+  // The refusal text of an order over its category's limits, or nothing.
+  // `price` empty (a market order): the value is taken at `last`.
+  std::optional<std::string> limitRefusal(const std::string& marketCode, const std::string& price,
+                                          const std::string& quantity, const std::string& last) const;
 };
 
 }  // namespace velmora::desk

@@ -25,13 +25,6 @@ bool isPlainQuantity(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string formatLimit(double value) {
-  std::string text = wire::formatFixed(value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 long long scaledPrice(const std::string& price, int precision) {
@@ -100,20 +93,7 @@ bool OrderEntry::tradeConnectionUp(const char* refusal) {
 
 std::optional<std::string> OrderEntry::limitRefusal(const std::string& marketCode, const std::string& price,
                                                     const std::string& quantity, const std::string& last) {
-  CategoryLimits limits = m_c.settings.limitsFor(marketCode);
-  long long qty = wire::readInteger(quantity);
-  if (limits.maxQuantity > 0 && qty > limits.maxQuantity) {
-    return "超过单笔最大数量限制：" + marketCode + " 每笔最多 " + std::to_string(limits.maxQuantity) + " ！";
-  }
-  if (limits.maxValue > 0) {
-    double p = wire::readNumber(price);
-    if (p <= 0) p = wire::readNumber(last);
-    double value = p * static_cast<double>(qty) * limits.multiplier;
-    if (value > limits.maxValue) {
-      return "超过单笔最大委托金额限制：" + marketCode + " 每笔最多 " + formatLimit(limits.maxValue) + " ！";
-    }
-  }
-  return std::nullopt;
+  return m_c.settings.limitRefusal(marketCode, price, quantity, last);
 }
 
 TicketCheck OrderEntry::checkTicket(const OrderTicket& ticket) {

@@ -45,7 +45,8 @@ class IConsoleView : public shell::IMessageBox {
   // The strategy selector, its first item selected.
   virtual void showStrategyChoices(const std::vector<StrategyChoice>& choices) = 0;
   // The whole order list, newest first; `changed` is the row the last
-  // report touched (an index into `lines`).
+  // report touched: an index into `lines`, or lines.size() when that row
+  // was pruned at once (a finished report older than every listed row).
   virtual void showOrders(const std::vector<ConsoleOrderLine>& lines, std::size_t changed) = 0;
   // "查询历史订单": shows the history dialog on top.
   virtual void showHistory() = 0;

@@ -26,6 +26,13 @@ std::optional<market::OrderStateEntry> StoreCopyBroker::stateById(const std::str
   return m_store.findOrderStateById(orderNumber);
 }
 
+std::optional<std::string> StoreCopyBroker::limitRefusal(const std::string& code, const std::string& price,
+                                                         const std::string& quantity) const {
+  auto info = m_store.findMarketInfo(code);
+  if (!info) return std::nullopt;
+  return m_limits.limitRefusal(info->marketCode, price, quantity, lastPrice(code).value_or(std::string()));
+}
+
 namespace {
 
 // The trade route's connection (for the operator, the proxy trade server)

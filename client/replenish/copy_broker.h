@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "client/desk/desk_settings.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
 #include "client/gateway/requests.h"
@@ -30,18 +31,23 @@ class ICopyBroker {
   // Asks for the day's orders again, so that the order-state lookups know
   // orders of an earlier run by number. Does not wait.
   virtual void requestOrderStates() {}
+  // The refusal of the desk's per-ticket limits ([limits] of Config.ini) for
+  // an order of `code`; `price` empty for a market order. Nothing: within.
+  virtual std::optional<std::string> limitRefusal(const std::string& code, const std::string& price,
+                                                  const std::string& quantity) const = 0;
 };
 
 // The broker of the running client: the contract store, the hub's 11119 and
 // the connection table. Orders and cancels go out only while the proxy trade
 // connection is logged in: a request written to a connection whose login
 // has not been answered yet is dropped by the server. `states` may be null
-// (no such check). The references must outlive it.
+// (no such check). `limits` are the desk's ticket limits, which copies keep
+// too. The references must outlive it.
 class StoreCopyBroker final : public ICopyBroker {
  public:
   StoreCopyBroker(const market::ContractStore& store, platform::Hub& hub, const gateway::IConnectionLookup& lookup,
-                  const gateway::ConnectionStates* states = nullptr)
-      : m_store(store), m_hub(hub), m_lookup(lookup), m_states(states) {}
+                  const gateway::ConnectionStates* states = nullptr, desk::DeskSettings limits = {})
+      : m_store(store), m_hub(hub), m_lookup(lookup), m_states(states), m_limits(std::move(limits)) {}
 
   std::optional<std::string> boardOf(const std::string& code) const override;
   market::MarketRules rulesOf(const std::string& code) const override;
@@ -51,12 +57,15 @@ class StoreCopyBroker final : public ICopyBroker {
   int placeOrder(const gateway::NewOrderRequest& request) override;
   int cancelOrder(const std::string& orderNumber) override;
   void requestOrderStates() override;
+  std::optional<std::string> limitRefusal(const std::string& code, const std::string& price,
+                                          const std::string& quantity) const override;
 
  private:
   const market::ContractStore& m_store;
   platform::Hub& m_hub;
   const gateway::IConnectionLookup& m_lookup;
   const gateway::ConnectionStates* m_states;
+  desk::DeskSettings m_limits;
 };
 
 }  // namespace velmora::replenish

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "client/store/db_records.h"
@@ -19,6 +21,10 @@ class ICopyDispatch {
 
   // The console is going away: end every copy job and worker.
   virtual void stopWorkers() = 0;
+
+  // Why copying cannot start now (the text for the operator), or nothing.
+  // "开始运行" refuses while there is a reason.
+  virtual std::optional<std::string> startRefusal() const = 0;
 };
 
 }  // namespace velmora::replenish

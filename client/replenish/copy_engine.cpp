@@ -1,10 +1,12 @@
 #include "client/replenish/copy_engine.h"
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
 #include "client/records/text_ops.h"
 #include "client/replenish/copy_job.h"
+#include "client/replenish/copy_rules.h"
 #include "client/replenish/copy_worker.h"
 
 namespace velmora::replenish {
@@ -50,15 +52,33 @@ void CopyEngine::dispatch(const store::UserOrderRow& filled, const std::vector<s
   }
   if (strategy == nullptr) return;
   // The one change to the dispatch rule: a fill in the ledger is done.
-  if (!m_ledger.claim({filled.clientName, filled.oid, filled.fnum})) return;
+  CopyKey key{filled.clientName, filled.oid, filled.fnum};
+  if (!m_ledger.claim(key)) return;
 
   auto job = std::make_shared<CopyJob>();
   job->order = filled;
   job->strategy = *strategy;
   job->guard = m_ledger.guardOf(strategy->id);
   job->shadow = isShadow(filled.clientName);
+  job->capNote = capNote(key, filled, *strategy, job->shadow);
   job->receivedSeconds = static_cast<long long>(std::time(nullptr));
   offer(std::move(job));
+}
+
+std::optional<std::string> CopyEngine::capNote(const CopyKey& key, const store::UserOrderRow& filled,
+                                               const store::StrategyRow& strategy, bool shadow) {
+  // A contract outside the strategy's boards is no copy at all.
+  auto board = m_broker.boardOf(filled.cn);
+  const auto& types = strategy.contractTypes;
+  if (!board || std::find(types.begin(), types.end(), *board) == types.end()) return std::nullopt;
+  CopyCount next{filled.clientName, filled.cn,
+                 gateway::wire::readInteger(copyQuantityText(strategy.multiple, filled.fnum))};
+  auto today = countedCopies(m_ledger.rows(), localDay(wallClockMs()));
+  std::erase_if(m_pending, [this](const auto& entry) { return m_ledger.find(entry.first).has_value(); });
+  for (const auto& [pendingKey, count] : m_pending) today.push_back(count);
+  auto refusal = capRefusal(m_caps, today, next, gateway::wire::readInteger(strategy.multiple));
+  if (!refusal && !shadow) m_pending[key] = next;
+  return refusal;
 }
 
 void CopyEngine::offer(std::shared_ptr<CopyJob> job) {
@@ -101,6 +121,17 @@ void CopyEngine::resume() {
     job->resume = r;
     offer(std::move(job));
   }
+}
+
+std::optional<std::string> CopyEngine::startRefusal() const {
+  if (m_ledger.durable()) return std::nullopt;
+  return "复制记录文件“" + m_ledger.filePath() +
+         "”无法读取，不能开始运行：没有它就不知道哪些成交已经复制过。请用以前的密码打开它，或确认后新建复制记录。";
+}
+
+void CopyEngine::reloadLedger() {
+  m_ledger.reload();
+  resume();
 }
 
 void CopyEngine::stopWorkers() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "client/replenish/copy_broker.h"
+#include "client/replenish/copy_caps.h"
 #include "client/replenish/copy_dispatch.h"
 #include "client/replenish/copy_ledger.h"
 
@@ -47,10 +49,18 @@ class CopyEngine final : public ICopyDispatch {
   void dispatch(const store::UserOrderRow& filled, const std::vector<store::CustomerBinding>& bindings,
                 const std::vector<store::StrategyRow>& strategies) override;
   void stopWorkers() override;
+  // The caps copies keep from the next dispatch on. GUI thread.
+  void setCaps(const CopyCaps& caps) { m_caps = caps; }
+  const CopyCaps& caps() const { return m_caps; }
+  // While the ledger cannot be written (its file locked or not open).
+  std::optional<std::string> startRefusal() const override;
 
   // After a start: rows left "planned" are settled and the watches of limit
   // copies still working start again (see the notes in copy_engine.cpp).
   void resume();
+  // After the ledger's file was unlocked or renewed: its rows read again,
+  // then resume().
+  void reloadLedger();
 
   // Shadow mode for a customer's binding: copies are worked out and
   // recorded ("shadow") but not sent. Kept in the ledger's file; false
@@ -71,6 +81,10 @@ class CopyEngine final : public ICopyDispatch {
 
  private:
   void offer(std::shared_ptr<CopyJob> job);
+  // The cap a copy of this fill would break, counting today's ledger rows
+  // and the jobs handed over whose rows are not written yet.
+  std::optional<std::string> capNote(const CopyKey& key, const store::UserOrderRow& filled,
+                                     const store::StrategyRow& strategy, bool shadow);
 
   ICopyBroker& m_broker;
   CopyLedger& m_ledger;
@@ -80,6 +94,8 @@ class CopyEngine final : public ICopyDispatch {
   std::vector<std::shared_ptr<CopyWorker>> m_workers;
   std::atomic<std::size_t> m_detached{0};
   bool m_stopped = false;
+  CopyCaps m_caps;
+  std::map<CopyKey, CopyCount> m_pending;  // GUI thread
 };
 
 }  // namespace velmora::replenish

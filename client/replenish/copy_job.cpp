@@ -297,6 +297,17 @@ CopyPlan planCopy(const CopyJob& job, const ICopyBroker& broker, long long nowMs
   r.order = orderText({r.code, r.price, r.quantity, r.side, r.priceType, r.cid, 1});
   if (wire::readInteger(r.quantity) <= 0) return fail("数量为零");
 
+  // The operator's own ticket limits hold for copies as well.
+  auto guarded = [&](std::string why) {
+    r.state = "guarded";
+    r.note = std::move(why);
+    return plan;
+  };
+  if (auto limit = broker.limitRefusal(r.code, r.priceType == "M" ? std::string() : r.price, r.quantity)) {
+    return guarded(*limit);
+  }
+  if (job.capNote) return guarded(*job.capNote);
+
   if (job.guard) {
     const auto& g = *job.guard;
     if (g.maxFillAgeSeconds > 0) {

@@ -18,6 +18,9 @@ struct CopyJob {
   store::StrategyRow strategy;
   std::optional<store::CopyGuardRow> guard;
   bool shadow = false;
+  // The day's cap this copy breaks (the ledger note); decided at dispatch,
+  // where the copies are counted in order.
+  std::optional<std::string> capNote;
   long long receivedSeconds = 0;  // wall clock when the engine got it
   // Set for a row of an earlier run: the job carries on from its state.
   std::optional<store::CopyRecord> resume;

@@ -7,24 +7,37 @@ CopyKey keyOf(const store::CopyRecord& record) {
 }
 
 CopyLedger::CopyLedger(store::CDBCopyLedger* table) : m_table(table) {
-  if (!durable()) return;
+  reload();
+}
+
+void CopyLedger::reload() {
   std::vector<store::CopyRecord> stored;
-  m_table->SelectAll(stored);
+  std::vector<store::CopyGuardRow> guards;
+  std::vector<std::string> shadow;
+  if (durable()) {
+    m_table->SelectAll(stored);
+    m_table->SelectGuards(guards);
+    m_table->SelectShadow(shadow);
+  }
+  std::lock_guard lock(m_lock);
+  m_rows.clear();
+  m_order.clear();
+  m_guards.clear();
   for (auto& r : stored) {
     auto key = keyOf(r);
     m_order.push_back(key);
     m_rows.emplace(key, std::move(r));
   }
-  std::vector<store::CopyGuardRow> guards;
-  m_table->SelectGuards(guards);
   for (const auto& g : guards) m_guards[g.strategy] = g;
-  std::vector<std::string> shadow;
-  m_table->SelectShadow(shadow);
-  m_shadow.insert(shadow.begin(), shadow.end());
+  m_shadow = std::set<std::string>(shadow.begin(), shadow.end());
 }
 
 bool CopyLedger::durable() const {
   return m_table != nullptr && m_table->isOpen();
+}
+
+std::string CopyLedger::filePath() const {
+  return m_table != nullptr ? m_table->path() : std::string("DL");
 }
 
 bool CopyLedger::claim(const CopyKey& key) {

@@ -29,6 +29,11 @@ class CopyLedger {
   explicit CopyLedger(store::CDBCopyLedger* table);
 
   bool durable() const;
+  // The table's file, for the operator's messages.
+  std::string filePath() const;
+  // Reads the table again (after it was unlocked or renewed); the rows held
+  // before are replaced. No job may be running on the ledger.
+  void reload();
   // True when the key is in the ledger or claimed by a job not yet written;
   // otherwise claims it. Keeps two dispatches of one fill from racing.
   bool claim(const CopyKey& key);

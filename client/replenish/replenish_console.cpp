@@ -172,6 +172,7 @@ void ReplenishConsole::onCustomerList(const std::string& text) {
     }
   }
   m_bindings = std::move(bindings);
+  saveBindings();
   m_view.showCustomers(m_bindings, false);
 }
 
@@ -197,6 +198,7 @@ bool ReplenishConsole::applyStrategy(std::optional<std::size_t> choice, const st
     return false;
   }
   refreshBindingNames();
+  saveBindings();
   m_view.showCustomers(m_bindings, true);
   return true;
 }
@@ -213,8 +215,22 @@ bool ReplenishConsole::takeStrategies(std::vector<store::StrategyRow> strategies
   m_strategies = std::move(strategies);
   fillChoices();
   refreshBindingNames();
+  saveStrategies();
+  saveBindings();
   m_view.showCustomers(m_bindings, true);
   return true;
+}
+
+// Each edit is stored when it is made, in one transaction: a crash or a
+// kill right after it keeps it.
+void ReplenishConsole::saveBindings() {
+  if (m_databases && m_databases->isOpen() && m_databases->users()) m_databases->users()->ReplaceAll(m_bindings);
+}
+
+void ReplenishConsole::saveStrategies() {
+  if (m_databases && m_databases->isOpen() && m_databases->strategies()) {
+    m_databases->strategies()->ReplaceAll(m_strategies);
+  }
 }
 
 void ReplenishConsole::toggleRunning() {
@@ -225,10 +241,20 @@ void ReplenishConsole::toggleRunning() {
   }
 }
 
-void ReplenishConsole::start() {
-  if (m_running) return;
+bool ReplenishConsole::start() {
+  if (m_running) return true;
+  if (auto refusal = startRefusal()) {
+    m_view.showMessage(*refusal);
+    return false;
+  }
   m_running = true;
   m_view.showRunning(true);
+  return true;
+}
+
+std::optional<std::string> ReplenishConsole::startRefusal() const {
+  if (m_copies == nullptr) return std::nullopt;
+  return m_copies->startRefusal();
 }
 
 void ReplenishConsole::stop() {
@@ -246,6 +272,7 @@ void ReplenishConsole::onCustomerOrder(const store::UserOrderRow& report) {
 
   auto found = std::find_if(m_orders.begin(), m_orders.end(), [&](const auto& r) { return sameOrder(r, mapped); });
   std::size_t index = 0;
+  store::UserOrderRow row;
   if (found != m_orders.end()) {
     takeIfSet(found->cid, mapped.cid);
     takeIfSet(found->fnum, mapped.fnum);
@@ -258,18 +285,21 @@ void ReplenishConsole::onCustomerOrder(const store::UserOrderRow& report) {
     takeIfSet(found->qy, mapped.qy);
     takeIfSet(found->op, mapped.op);
     index = static_cast<std::size_t>(found - m_orders.begin());
+    row = *found;
   } else {
     if (!m_running || mapped.cn.empty() || mapped.ot.empty()) return;
     m_orders.push_back(mapped);
     std::stable_sort(m_orders.begin(), m_orders.end(),
                      [](const auto& a, const auto& b) { return orderTimeKey(a.ot) > orderTimeKey(b.ot); });
     pruneOrders();
+    // A finished report older than every listed row is pruned at once; it
+    // is still copied and saved, it just is not listed.
     auto placed = std::find_if(m_orders.begin(), m_orders.end(), [&](const auto& r) { return sameOrder(r, mapped); });
     index = static_cast<std::size_t>(placed - m_orders.begin());
+    row = mapped;
   }
   // A copy of the row: the copy engine and the database must not see the
   // list change under them.
-  store::UserOrderRow row = m_orders[index];
   dispatchIfFilled(row);
   m_view.showOrders(orderLines(), index);
   if (isFinished(row.st) && m_databases && m_databases->orders()) m_databases->orders()->Save(row);
@@ -307,8 +337,8 @@ void ReplenishConsole::close() {
   m_closed = true;
   if (m_copies) m_copies->stopWorkers();
   if (!m_databases || !m_databases->isOpen()) return;
-  if (auto* table = m_databases->users()) table->ReplaceAll(m_bindings);
-  if (auto* table = m_databases->strategies()) table->ReplaceAll(m_strategies);
+  saveBindings();
+  saveStrategies();
   if (auto* table = m_databases->orders()) table->InsertAll(m_orders);
 }
 

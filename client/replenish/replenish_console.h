@@ -86,14 +86,18 @@ class ReplenishConsole {
   bool takeStrategies(std::vector<store::StrategyRow> strategies);
   // "开始运行" / "停止运行".
   void toggleRunning();
-  void start();
+  // False (and a box saying why) when the copy engine cannot start now.
+  bool start();
   void stop();
+  // Why "开始运行" would be refused now, or nothing.
+  std::optional<std::string> startRefusal() const;
   // "查询历史订单".
   void showHistory() { m_view.showHistory(); }
   // Timer 1 (every 20 minutes): forgets dispatched fills older than 10 hours.
   void expireDispatchedFills();
   // With the main window: stops the copy workers, then stores the bindings,
-  // the strategies and the listed orders. Once.
+  // the strategies and the listed orders. Once. (Strategy and binding edits
+  // are already stored when they are made.)
   void close();
 
   bool running() const { return m_running; }
@@ -109,6 +113,8 @@ class ReplenishConsole {
   int decimalsFor(const std::string& code) const;
   void fillChoices();
   void refreshBindingNames();
+  void saveBindings();
+  void saveStrategies();
   void pruneOrders();
   void dispatchIfFilled(const store::UserOrderRow& row);
 

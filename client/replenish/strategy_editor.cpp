@@ -29,8 +29,9 @@ store::StrategyRow rowFrom(const StrategyFields& fields, int id) {
 
 }  // namespace
 
-StrategyEditor::StrategyEditor(std::vector<store::StrategyRow> strategies, IStrategyEditorView& view)
-    : m_strategies(std::move(strategies)), m_view(view) {}
+StrategyEditor::StrategyEditor(std::vector<store::StrategyRow> strategies, IStrategyEditorView& view,
+                               long long maxMultiple)
+    : m_strategies(std::move(strategies)), m_view(view), m_maxMultiple(maxMultiple) {}
 
 std::vector<std::string> StrategyEditor::contractTypeChoices(const std::vector<std::string>& boardNames) {
   std::vector<std::string> choices;
@@ -113,6 +114,7 @@ bool StrategyEditor::refuse(const std::optional<std::string>& text) {
 
 std::optional<int> StrategyEditor::add(const StrategyFields& fields) {
   if (refuse(check(m_strategies, fields, std::nullopt))) return std::nullopt;
+  if (refuse(multipleRefusal(m_maxMultiple, fields.multiple))) return std::nullopt;
   int id = nextFreeId(m_strategies);
   m_strategies.push_back(rowFrom(fields, id));
   m_saved = false;
@@ -125,6 +127,7 @@ bool StrategyEditor::modify(std::optional<std::size_t> selected, const StrategyF
     return false;
   }
   if (refuse(check(m_strategies, fields, selected))) return false;
+  if (refuse(multipleRefusal(m_maxMultiple, fields.multiple))) return false;
   m_strategies[*selected] = rowFrom(fields, m_strategies[*selected].id);
   m_saved = false;
   return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/foundation/i_message_box.h"
+#include "client/replenish/copy_caps.h"
 #include "client/store/db_records.h"
 
 namespace velmora::replenish {
@@ -48,7 +49,9 @@ class IStrategyEditorView : public shell::IMessageBox {
 // nothing.
 class StrategyEditor {
  public:
-  StrategyEditor(std::vector<store::StrategyRow> strategies, IStrategyEditorView& view);
+  // `maxMultiple`: the largest multiple a strategy may have (0: no bound).
+  StrategyEditor(std::vector<store::StrategyRow> strategies, IStrategyEditorView& view,
+                 long long maxMultiple = kDefaultMaxMultiple);
 
   // The boards a strategy may name: every board in store order except
   // "我的板块" and "A股".
@@ -93,6 +96,7 @@ class StrategyEditor {
 
   std::vector<store::StrategyRow> m_strategies;
   IStrategyEditorView& m_view;
+  long long m_maxMultiple;
   bool m_saved = true;
 };
 

@@ -31,6 +31,7 @@ ConsoleWiring::~ConsoleWiring() {
   hub.off(Msg::CustomerOrder);
   hub.off(Msg::CustomerList);
   hub.killTimer(kTimerConsoleFills);
+  hub.killTimer(kTimerConsoleCustomers);
   m_console->close();
 }
 
@@ -66,6 +67,15 @@ void ConsoleWiring::create() {
     return 0;
   });
   hub.setTimer(kTimerConsoleFills, kConsoleFillsInterval, [this] { m_console->expireDispatchedFills(); });
+  // A login without the proxy servers (a customer's) never gets there.
+  auto giveUp = std::chrono::steady_clock::now() + kConsoleCustomersPatience;
+  hub.setTimer(kTimerConsoleCustomers, kConsoleCustomersPoll, [this, giveUp] {
+    int state = m_states.proxyQuery.load();
+    if (state == gateway::kLoggedIn) gateway::sendCustomerList(m_lookup, state);
+    if (state == gateway::kLoggedIn || state == gateway::kNoAccount || std::chrono::steady_clock::now() > giveUp) {
+      m_dialog.hub().killTimer(kTimerConsoleCustomers);
+    }
+  });
 }
 
 }  // namespace velmora::shell

@@ -21,11 +21,17 @@ namespace velmora::shell {
 
 inline constexpr int kTimerConsoleFills = 17;
 inline constexpr std::chrono::minutes kConsoleFillsInterval{20};
+// Until the proxy query server has logged in the first time: then the
+// customer list is asked for once, as "更新客户列表" does.
+inline constexpr int kTimerConsoleCustomers = 19;
+inline constexpr std::chrono::milliseconds kConsoleCustomersPoll{250};
+inline constexpr std::chrono::minutes kConsoleCustomersPatience{5};
 
 // Plugs the replenishment console into the main window: created hidden at
 // createConsole (after the login, the databases already open), 11115 and
 // 11116 routed to it, the caption tab "  补单" shows or hides it, timer 17
-// forgets old dispatched fills. Destroying the wiring closes the console
+// forgets old dispatched fills, timer 19 asks for the customer list once the
+// proxy query server is logged in. Destroying the wiring closes the console
 // (copy workers stopped, bindings, strategies and orders stored): destroy
 // it after the main window's shutdown and before the databases close.
 //

@@ -1,5 +1,8 @@
 #include "client/shell/copy_wiring.h"
 
+#include "client/gateway/login_digest.h"
+#include "client/gateway/user_profile.h"
+
 namespace velmora::shell {
 
 store::OrderRow proxyOrderRow(const desk::OrderRow& row) {
@@ -14,7 +17,7 @@ CopyWiring::CopyWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, ma
       m_databases(databases),
       m_desk(desk),
       m_listener(std::move(listener)),
-      m_broker(store, dialog.hub(), lookup, &states) {
+      m_broker(store, dialog.hub(), lookup, &states, desk.context().settings) {
   auto& hooks = dialog.hooks();
   hooks.buildAccountDataFolder = [this, before = hooks.buildAccountDataFolder] {
     if (before) before();
@@ -46,12 +49,31 @@ void CopyWiring::start() {
       [&hub](const std::function<bool()>& done, std::chrono::milliseconds timeout) {
         return hub.waitDispatching(done, timeout);
       });
+  m_engine->setCaps(replenish::CopyCaps::load(m_dialog.paths().binDir + "Config.ini"));
   m_engine->resume();
   if (m_started) m_started(*m_engine);
 }
 
 void CopyWiring::stop() {
   if (m_engine) m_engine->stopWorkers();
+}
+
+bool CopyWiring::ledgerLocked() const {
+  return m_databases.copyLedgerLocked();
+}
+
+bool CopyWiring::unlockLedger(const std::string& oldPassword) {
+  if (!m_engine || !ledgerLocked()) return false;
+  auto key = gateway::passwordDigest(gateway::UserProfile::instance().fields().userName, oldPassword);
+  if (!key || !m_databases.unlockCopyLedger(*key)) return false;
+  m_engine->reloadLedger();
+  return true;
+}
+
+bool CopyWiring::renewLedger() {
+  if (!m_engine || !ledgerLocked() || !m_databases.renewCopyLedger()) return false;
+  m_engine->reloadLedger();
+  return true;
 }
 
 void CopyWiring::saveCopyOrders() {

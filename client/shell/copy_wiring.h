@@ -38,6 +38,14 @@ class CopyWiring {
   void stop();
   void saveCopyOrders();
 
+  // The ledger's file ("DL") was there at login but no key read it: copying
+  // cannot start until it is opened with an earlier password (and re-keyed
+  // to the current one), or knowingly replaced by a fresh ledger. Each
+  // returns true when copying may start now.
+  bool ledgerLocked() const;
+  bool unlockLedger(const std::string& oldPassword);
+  bool renewLedger();
+
  private:
   CKavendoDlg& m_dialog;
   store::OrderDatabases& m_databases;

@@ -107,8 +107,13 @@ std::string describe(int rc) {
 
 }  // namespace
 
-CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys, Journal journal)
-    : m_path(std::move(path)), m_key(std::move(key)), m_previousKeys(std::move(previousKeys)), m_journal(journal) {
+CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys, Journal journal,
+                 WhenUnreadable whenUnreadable)
+    : m_path(std::move(path)),
+      m_key(std::move(key)),
+      m_previousKeys(std::move(previousKeys)),
+      m_journal(journal),
+      m_whenUnreadable(whenUnreadable) {
   Open();
 }
 
@@ -211,6 +216,43 @@ CDBBase::Step CDBBase::moveAsideAndCreate(const std::string& reason) {
   return createFresh(OpenOutcome::MovedAside);
 }
 
+CDBBase::Step CDBBase::unreadable(const std::string& reason) {
+  if (m_whenUnreadable == WhenUnreadable::MoveAside) return moveAsideAndCreate(reason);
+  m_problem = reason;
+  m_outcome = OpenOutcome::Locked;
+  return Step::Failed;
+}
+
+bool CDBBase::unlock(const std::string& oldKey) {
+  if (m_outcome != OpenOutcome::Locked || oldKey.empty()) return false;
+  if (std::find(m_previousKeys.begin(), m_previousKeys.end(), oldKey) == m_previousKeys.end()) {
+    m_previousKeys.push_back(oldKey);
+  }
+  bool opened = Open();
+  if (!opened && m_outcome != OpenOutcome::Locked) {
+    // Not the file's fault this time (busy, I/O): still not to be replaced.
+    m_outcome = OpenOutcome::Locked;
+  }
+  return opened;
+}
+
+bool CDBBase::renew() {
+  if (m_outcome != OpenOutcome::Locked) return false;
+  std::string reason = m_problem;
+  m_movedTo.clear();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto step =
+        inspectFile(m_path) == FileKind::Missing ? createFresh(OpenOutcome::Created) : moveAsideAndCreate(reason);
+    if (step == Step::Done) return true;
+    if (step == Step::Failed) {
+      m_outcome = OpenOutcome::Locked;
+      return false;
+    }
+  }
+  m_outcome = OpenOutcome::Locked;
+  return false;
+}
+
 CDBBase::Step CDBBase::openOnce() {
   auto kind = inspectFile(m_path);
   if (kind == FileKind::Missing) {
@@ -225,7 +267,7 @@ CDBBase::Step CDBBase::openOnce() {
     m_problem = "cannot read the file";
     return Step::Failed;
   }
-  if (kind == FileKind::Empty) return moveAsideAndCreate(describeKind(kind));
+  if (kind == FileKind::Empty) return moveAsideAndCreate(describeKind(kind));  // nothing in it to keep
   makeOwnerOnly(m_path);
 
   std::vector<const std::string*> keys{&m_key};
@@ -244,7 +286,7 @@ CDBBase::Step CDBBase::openOnce() {
     std::string error;
     if (!quickCheck(m_db)) {
       close();
-      return moveAsideAndCreate("文件已损坏（完整性检查未通过）");
+      return unreadable("文件已损坏（完整性检查未通过）");
     }
     if (!configure(error)) {
       close();
@@ -266,7 +308,7 @@ CDBBase::Step CDBBase::openOnce() {
     m_outcome = OpenOutcome::Rekeyed;
     return Step::Done;
   }
-  return moveAsideAndCreate(describeKind(kind));
+  return unreadable(describeKind(kind));
 }
 
 bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, const RowCallback& onRow) {

@@ -29,6 +29,15 @@ enum class OpenOutcome {
   Opened,      // the current key reads it
   Rekeyed,     // only a previous key read it; re-keyed to the current key
   MovedAside,  // no key read it, or it is damaged: moved aside, a fresh one created
+  Locked,      // no key read it, or it is damaged, and the table keeps such a
+               // file: left as it is, closed, until unlock() or renew()
+};
+
+// What an open does with a file that no key reads or that is damaged.
+enum class WhenUnreadable {
+  MoveAside,  // keep it beside under another name and start a fresh one
+  Keep,       // leave it in place and stay closed: its rows must not be
+              // silently replaced by an empty table
 };
 
 // One SQLCipher database file holding one table. GUI thread only; the
@@ -52,7 +61,7 @@ class CDBBase {
   // An empty key means a plain, unencrypted file: for measurements only
   // (OrderDatabases refuses it).
   CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys = {},
-          Journal journal = Journal::Rollback);
+          Journal journal = Journal::Rollback, WhenUnreadable whenUnreadable = WhenUnreadable::MoveAside);
   virtual ~CDBBase();
   CDBBase(const CDBBase&) = delete;
   CDBBase& operator=(const CDBBase&) = delete;
@@ -101,6 +110,12 @@ class CDBBase {
   // new key, never a mix. False (the old file and key kept) on failure.
   bool Rekey(const std::string& newKey);
 
+  // A Locked file: tries `oldKey` (an earlier password's) and, when it reads
+  // the file, re-keys it to the current key. False (still Locked) otherwise.
+  bool unlock(const std::string& oldKey);
+  // A Locked file, knowingly given up: moved aside, a fresh one created.
+  bool renew();
+
  protected:
   void setTableName(std::string name) { m_tableName = std::move(name); }
   // True for a column name of the table (ORDER BY takes no bound parameter).
@@ -114,6 +129,8 @@ class CDBBase {
   Step openOnce();
   Step createFresh(OpenOutcome outcome);
   Step moveAsideAndCreate(const std::string& reason);
+  // moveAsideAndCreate, or Locked for a table that keeps such files.
+  Step unreadable(const std::string& reason);
   bool openWithKey(const std::string& path, const std::string& key, bool create, std::string& error);
   bool configure(std::string& error);
   void close();
@@ -125,6 +142,7 @@ class CDBBase {
   std::string m_tableName;
   std::vector<std::string> m_previousKeys;
   Journal m_journal = Journal::Rollback;
+  WhenUnreadable m_whenUnreadable = WhenUnreadable::MoveAside;
   OpenOutcome m_outcome = OpenOutcome::NotOpen;
   std::string m_movedTo;
   std::string m_problem;

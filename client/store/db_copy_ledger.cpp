@@ -13,7 +13,7 @@ long long readLong(const std::string& text) {
 }  // namespace
 
 CDBCopyLedger::CDBCopyLedger(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead) {
+    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead, WhenUnreadable::Keep) {
   setTableName("CopyLedger");
   CreateTable();
 }
@@ -137,6 +137,22 @@ bool CDBCopyLedger::SelectShadow(std::vector<std::string>& out) {
 bool CDBCopyLedger::RekeyLocked(const std::string& newKey) {
   std::lock_guard lock(m_lock);
   return Rekey(newKey);
+}
+
+bool CDBCopyLedger::UnlockLocked(const std::string& oldKey) {
+  {
+    std::lock_guard lock(m_lock);
+    if (!unlock(oldKey)) return false;
+  }
+  return CreateTable();
+}
+
+bool CDBCopyLedger::RenewLocked() {
+  {
+    std::lock_guard lock(m_lock);
+    if (!renew()) return false;
+  }
+  return CreateTable();
 }
 
 }  // namespace velmora::store

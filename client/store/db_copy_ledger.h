@@ -13,7 +13,9 @@ namespace velmora::store {
 // (guard settings by strategy id, beside the Strategy table so that its
 // stored form stays as it is) and table CopyShadow. Unlike the other tables, the copy
 // workers write here: every operation, the re-key included, holds the
-// table's own lock.
+// table's own lock. A file that no key reads is kept as it is (Locked), never
+// replaced by an empty ledger behind the operator's back: an empty ledger
+// would let every fill the server reports again be copied again.
 class CDBCopyLedger final : public CDBBase {
  public:
   CDBCopyLedger(std::string path, std::string key, std::vector<std::string> previousKeys = {});
@@ -34,6 +36,9 @@ class CDBCopyLedger final : public CDBBase {
   bool SelectShadow(std::vector<std::string>& out);
 
   bool RekeyLocked(const std::string& newKey);
+  // unlock() and renew() under the lock, the tables made afterwards.
+  bool UnlockLocked(const std::string& oldKey);
+  bool RenewLocked();
 
  private:
   std::mutex m_lock;

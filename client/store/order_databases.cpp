@@ -67,6 +67,9 @@ void OrderDatabases::noteOutcome(const CDBBase& table, const char* file) {
   if (table.outcome() == OpenOutcome::MovedAside) {
     m_notices.push_back(std::string("订单数据库文件“") + file + "”无法使用（" + table.problem() + "），已改名为“" +
                         fileName(table.movedTo()) + "”保留，并新建了空的数据库。");
+  } else if (table.outcome() == OpenOutcome::Locked) {
+    m_notices.push_back(std::string("复制记录文件“") + table.path() + "”无法读取（" + table.problem() +
+                        "），复制不会开始。请用以前的密码打开它，或确认后新建复制记录。");
   } else if (!table.isOpen()) {
     m_notices.push_back(std::string("订单数据库文件“") + file + "”无法打开：" + table.problem());
   }
@@ -123,6 +126,20 @@ bool OrderDatabases::rekey(const std::string& newKey) {
   }
   m_key = newKey;
   return all;
+}
+
+bool OrderDatabases::copyLedgerLocked() const {
+  return m_copyLedger && m_copyLedger->outcome() == OpenOutcome::Locked;
+}
+
+bool OrderDatabases::unlockCopyLedger(const std::string& oldKey) {
+  if (!copyLedgerLocked() || oldKey.size() != kKeyLength) return false;
+  return m_copyLedger->UnlockLocked(oldKey);
+}
+
+bool OrderDatabases::renewCopyLedger() {
+  if (!copyLedgerLocked()) return false;
+  return m_copyLedger->RenewLocked();
 }
 
 std::vector<std::string> OrderDatabases::takeNotices() {

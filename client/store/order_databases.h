@@ -60,6 +60,14 @@ class OrderDatabases {
   CDBUser* users() const { return m_users.get(); }
   // The one table that copy workers write too (it has its own lock).
   CDBCopyLedger* copyLedger() const { return m_copyLedger.get(); }
+  // The copy ledger's file is there but neither the current key nor an
+  // earlier one reads it (or it is damaged): it stays closed and untouched.
+  bool copyLedgerLocked() const;
+  // Opens a locked ledger with the key of an earlier password and re-keys it
+  // to the current one; false (still locked) when that key does not read it.
+  bool unlockCopyLedger(const std::string& oldKey);
+  // Gives a locked ledger up knowingly: moved aside, a fresh one created.
+  bool renewCopyLedger();
 
   // Texts for the user about the last open or re-key (files moved aside,
   // files that could not be opened); taken once.

@@ -16,6 +16,7 @@
 #include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 #include "gui/windows/edit_strategy.h"
+#include "gui/windows/ledger_unlock_dialog.h"
 #include "gui/windows/search_order_dlg.h"
 #include "gui/windows/table_cell.h"
 
@@ -100,9 +101,7 @@ CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::str
   connect(m_refresh, &QPushButton::clicked, this, [this] {
     if (m_console) m_console->refreshCustomers();
   });
-  connect(m_run, &QPushButton::clicked, this, [this] {
-    if (m_console) m_console->toggleRunning();
-  });
+  connect(m_run, &QPushButton::clicked, this, [this] { toggleRunning(); });
   connect(m_history, &QPushButton::clicked, this, [this] {
     if (m_console) m_console->showHistory();
   });
@@ -163,6 +162,19 @@ void CAdminDlg::applyStrategy() {
     }
   }
   m_console->applyStrategy(choice, ticked);
+}
+
+void CAdminDlg::toggleRunning() {
+  if (!m_console) return;
+  if (!m_console->running() && m_recovery.locked && m_recovery.locked()) {
+    auto reason = m_console->startRefusal();
+    LedgerUnlockDialog dialog(reason.value_or(std::string()),
+                              {m_recovery.unlock, m_recovery.renew,
+                               [this](const QString& question) { return askOkCancelBox(this, question); }},
+                              this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  m_console->toggleRunning();
 }
 
 void CAdminDlg::showMessage(const std::string& text) {
@@ -229,7 +241,7 @@ void CAdminDlg::showHistory() {
 
 std::optional<std::vector<store::StrategyRow>> CAdminDlg::editStrategies(
     const std::vector<store::StrategyRow>& strategies) {
-  CEditStrategy editor(strategies, m_boardNames ? m_boardNames() : std::vector<std::string>{}, this);
+  CEditStrategy editor(strategies, m_boardNames ? m_boardNames() : std::vector<std::string>{}, this, m_maxMultiple);
   if (editor.exec() != QDialog::Accepted) return std::nullopt;
   return editor.strategies();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/replenish/console_view.h"
+#include "client/replenish/copy_caps.h"
 
 class QComboBox;
 class QLabel;
@@ -41,6 +42,15 @@ class CAdminDlg final : public QWidget, public replenish::IConsoleView {
 
   // The core the buttons drive; null disconnects them.
   void setConsole(replenish::ReplenishConsole* console) { m_console = console; }
+  // What "开始运行" offers when the copy ledger's file could not be read.
+  struct LedgerRecovery {
+    std::function<bool()> locked;
+    std::function<bool(const std::string& oldPassword)> unlock;
+    std::function<bool()> renew;
+  };
+  void setLedgerRecovery(LedgerRecovery recovery) { m_recovery = std::move(recovery); }
+  // The bound the strategy editor keeps on a strategy's multiple ([copy] MaxMultiple).
+  void setMaxMultiple(long long bound) { m_maxMultiple = bound; }
   // Adds a panel as a further tab beside the order list.
   void addPanel(QWidget* panel, const QString& title);
 
@@ -73,9 +83,12 @@ class CAdminDlg final : public QWidget, public replenish::IConsoleView {
  private:
   void layoutControls();
   void applyStrategy();
+  void toggleRunning();
 
   std::function<std::vector<std::string>()> m_boardNames;
   replenish::ReplenishConsole* m_console = nullptr;
+  LedgerRecovery m_recovery;
+  long long m_maxMultiple = replenish::kDefaultMaxMultiple;
   QPushButton* m_refresh = nullptr;
   QPushButton* m_run = nullptr;
   QLabel* m_runLabel = nullptr;

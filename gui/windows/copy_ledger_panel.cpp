@@ -1,12 +1,20 @@
 #include "gui/windows/copy_ledger_panel.h"
 
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "client/replenish/copy_audit.h"
 #include "client/replenish/copy_ledger.h"
+#include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 #include "gui/windows/table_cell.h"
 
@@ -14,8 +22,6 @@ namespace velmora::ui {
 
 namespace {
 
-const QStringList kHeaders{"客户", "客户委托号", "成交数量", "状态", "合约",     "方向",
-                           "类型", "价格",       "数量",     "策略", "复制委托", "说明"};
 constexpr int kStateColumn = 3;
 constexpr int kWidths[] = {60, 80, 60, 64, 60, 40, 40, 80, 40, 40, 100, 200};
 
@@ -34,12 +40,22 @@ QColor copyStateColor(const QString& state) {
   return theme::kText;  // planned, sent, working
 }
 
-CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, QWidget* parent) : QWidget(parent), m_ledger(ledger) {
+CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, replenish::CopyLedgerNames names,
+                                 store::CDBOrder* customerOrders, QWidget* parent)
+    : QWidget(parent), m_ledger(ledger), m_names(std::move(names)), m_customerOrders(customerOrders) {
+  QStringList headers;
+  for (const char* column : replenish::kCopyLedgerColumns) headers << QString::fromUtf8(column);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  m_list = new QTableWidget(0, static_cast<int>(kHeaders.size()), this);
+  m_list = new QTableWidget(0, static_cast<int>(headers.size()), this);
   m_list->setObjectName("copyLedgerList");
-  m_list->setHorizontalHeaderLabels(kHeaders);
+  m_list->setHorizontalHeaderLabels(headers);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("导出复制记录..."), this, &CopyLedgerPanel::exportCopies);
+    menu.exec(m_list->viewport()->mapToGlobal(at));
+  });
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->verticalHeader()->setVisible(false);
@@ -51,6 +67,46 @@ CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, QWidget* parent)
   connect(m_timer, &QTimer::timeout, this, &CopyLedgerPanel::refresh);
   m_timer->start(500);
   refresh();
+}
+
+bool CopyLedgerPanel::exportTo(const QString& path, const desk::CalendarDay& first, const desk::CalendarDay& last,
+                               QString* message) {
+  std::vector<store::CopyRecord> rows;
+  if (m_ledger) rows = m_ledger->rows();
+  std::string error;
+  std::size_t written = 0;
+  bool ok =
+      replenish::exportCopyAudit(path.toStdString(), rows, m_customerOrders, first, last, m_names, &error, &written);
+  if (message) {
+    *message = ok ? QStringLiteral("已导出 %1 条复制记录。").arg(written) : QStringLiteral("导出失败：") + q(error);
+  }
+  return ok;
+}
+
+void CopyLedgerPanel::exportCopies() {
+  QDialog ask(this);
+  ask.setWindowTitle(QStringLiteral("导出复制记录"));
+  auto* from = new QDateEdit(QDate::currentDate(), &ask);
+  auto* to = new QDateEdit(QDate::currentDate(), &ask);
+  for (auto* edit : {from, to}) {
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+  connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+  auto* form = new QFormLayout(&ask);
+  form->addRow(QStringLiteral("起始日期："), from);
+  form->addRow(QStringLiteral("结束日期："), to);
+  form->addRow(buttons);
+  if (ask.exec() != QDialog::Accepted) return;
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出复制记录"), QStringLiteral("复制记录.csv"),
+                                              QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  auto day = [](const QDate& d) { return desk::CalendarDay{d.year(), d.month(), d.day()}; };
+  QString message;
+  exportTo(path, day(from->date()), day(to->date()), &message);
+  showOkBox(this, message);
 }
 
 void CopyLedgerPanel::setLedger(replenish::CopyLedger* ledger) {
@@ -65,26 +121,11 @@ void CopyLedgerPanel::refresh() {
   int at = 0;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it, ++at) {
     const auto& r = *it;
-    const QStringList cells{q(r.customer),
-                            q(r.customerOid),
-                            q(r.fnum),
-                            q(r.state),
-                            q(r.code),
-                            r.side == "B"   ? "买"
-                            : r.side == "S" ? "卖"
-                                            : "",
-                            r.priceType == "M"   ? "市价"
-                            : r.priceType == "L" ? "限价"
-                                                 : "",
-                            q(r.price),
-                            q(r.quantity),
-                            QString::number(r.strategy),
-                            q(r.oid.empty() ? r.cid : r.oid),
-                            q(r.note)};
-    for (int c = 0; c < cells.size(); ++c) {
+    auto cells = replenish::copyLedgerCells(r, m_names);
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
       auto* item = tableCell(m_list, at, c);
-      item->setText(cells[c]);
-      item->setForeground(c == kStateColumn ? copyStateColor(cells[c]) : theme::kText);
+      item->setText(q(cells[static_cast<std::size_t>(c)]));
+      item->setForeground(c == kStateColumn ? copyStateColor(q(r.state)) : theme::kText);
     }
   }
 }

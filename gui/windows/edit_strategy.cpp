@@ -54,9 +54,9 @@ QString tickBoxStyle() {
 }
 
 CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const std::vector<std::string>& boardNames,
-                             QWidget* parent)
+                             QWidget* parent, long long maxMultiple)
     : QDialog(parent),
-      m_editor(std::move(strategies), *this),
+      m_editor(std::move(strategies), *this, maxMultiple),
       m_typeChoices(replenish::StrategyEditor::contractTypeChoices(boardNames)) {
   setObjectName(QStringLiteral("editStrategyDialog"));
   setWindowTitle(QStringLiteral("编辑策略"));

@@ -26,8 +26,9 @@ class CEditStrategy final : public QDialog, public replenish::IStrategyEditorVie
   static constexpr int kResourceId = 195;
 
   // `boardNames`: the contract store's boards in store order.
+  // `maxMultiple`: the largest multiple a strategy may have (0: no bound).
   CEditStrategy(std::vector<store::StrategyRow> strategies, const std::vector<std::string>& boardNames,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, long long maxMultiple = replenish::kDefaultMaxMultiple);
   ~CEditStrategy() override;
 
   const std::vector<store::StrategyRow>& strategies() const { return m_editor.strategies(); }

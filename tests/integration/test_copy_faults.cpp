@@ -1,7 +1,9 @@
 // The copy engine against the sandbox with velmora-cli as the operator, run
 // as a child process: the proxy trade connection dropped while copies are
 // on their way, the client killed (SIGKILL) and started again over the same
-// ledger. The copies are counted on the sandbox's side.
+// ledger, the password changed under the ledger or the ledger's file left
+// under a key the client does not know, and console edits killed right
+// after they were made. The copies are counted on the sandbox's side.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
@@ -9,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include "client/gateway/login_digest.h"
+#include "client/store/order_databases.h"
 #include "sandbox/sandbox.h"
 #include "tests/support/cli_child.h"
 #include "tests/support/cli_test_setup.h"
@@ -101,12 +105,12 @@ class CopyFaults : public ::testing::Test {
   }
   void TearDown() override { m_sandbox.stop(); }
 
-  std::unique_ptr<CliChild> startClient() {
+  std::unique_ptr<CliChild> startClient(const std::string& password = "operator123") {
     auto c = std::make_unique<CliChild>(
         kCli, std::vector<std::string>{"--root", m_root.path(), "--server",
                                        "127.0.0.1:" + std::to_string(m_sandbox.ports().gateway), "--user", "operator",
                                        "--password-stdin"});
-    c->send("operator123");
+    c->send(password);
     EXPECT_TRUE(c->saw(R"({"event":"login","result":1)"));
     // The console exists once it has shown its (empty) customer list.
     EXPECT_TRUE(c->saw(R"({"customers":)"));
@@ -168,6 +172,41 @@ class CopyFaults : public ::testing::Test {
         },
         20s, 1500ms);
   }
+
+  // Some fills copied at market, then everything quiet; the copies sent.
+  std::size_t copySomeAndSettle(CliChild& c, std::size_t done) {
+    startCopying(c, "市价", "-");
+    m_sandbox.admin("sim on");
+    EXPECT_TRUE(eventually([&] { return c.count(R"("state":"done")") >= done; }, 30s));
+    m_sandbox.admin("sim off");
+    m_sandbox.admin("pause-quotes");
+    settle(c);
+    return orders("operator", "proxytrade").size();
+  }
+  // The console running, the gateway reports the whole day twice; the
+  // copies the sandbox holds afterwards.
+  std::size_t copiesAfterTwoReReports(CliChild& c) {
+    std::size_t from = c.lines().size();
+    std::size_t fills = customerFills().size();
+    c.send("console start");
+    EXPECT_TRUE(c.saw(R"({"cmd":"console","result":0,"running":"1")"));
+    // The reports go to the operator's trade connection: once it is in.
+    EXPECT_TRUE(
+        eventually([&] { return m_sandbox.admin("sessions").find(" trade:operator") != std::string::npos; }, 30s));
+    m_sandbox.admin("rereport");
+    m_sandbox.admin("rereport");
+    EXPECT_TRUE(eventually([&] {
+      std::size_t filled = 0;
+      auto lines = c.lines();
+      for (std::size_t i = from; i < lines.size(); ++i) {
+        filled += lines[i].starts_with(R"({"customerOrder":)") && lines[i].find("已成交") != std::string::npos;
+      }
+      return filled >= fills;
+    }));
+    std::this_thread::sleep_for(1500ms);
+    return orders("operator", "proxytrade").size();
+  }
+  std::string folder() const { return m_root.path() + "/data/Velmora/operator/Proxy/"; }
 
   velmora::sandbox::Sandbox m_sandbox;
   velmora::testing::TempDir m_root;
@@ -410,4 +449,107 @@ TEST_F(CopyFaults, TheDaysOrdersReportedAgainAfterARestartCopyNothingNew) {
             << " copiesAfter=" << copiesAfter << " plannedAfterRestart=" << planned << "\n";
   EXPECT_EQ(copiesAfter, copiesBefore);
   EXPECT_EQ(planned, 0u);
+}
+
+// velmora-cli's "password" takes the panel's road: the account's files
+// follow the new password, so the next login reads the ledger and the day
+// reported again is not copied a second time.
+TEST_F(CopyFaults, APasswordChangedInTheCliKeepsTheLedgerForTheNextLogin) {
+  // The password form works after a live-trading login only.
+  m_root.write("bin/Config.ini",
+               "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n[trade]\nmarket=real\n");
+  auto first = startClient();
+  std::size_t copiesBefore = copySomeAndSettle(*first, 4);
+  std::size_t rowsBefore = ledgerOf(first->lines()).stateByFill.size();
+  ASSERT_GE(copiesBefore, 4u);
+  first->send("password operator123 operator456");
+  ASSERT_TRUE(first->saw(R"({"panel":1724,"text":"密码修改成功！")"));
+  first->quit();
+
+  auto second = startClient("operator456");
+  std::size_t from = second->lines().size();
+  second->send("ledger");
+  EXPECT_TRUE(second->saw(R"({"cmd":"ledger","result":0,)"));
+  second->send("copies");
+  ASSERT_TRUE(second->saw(R"({"cmd":"copies","result":)"));
+  EXPECT_FALSE(second->lineWith(R"({"cmd":"copies","result":)" + std::to_string(rowsBefore) + "}", from).empty());
+  std::size_t copiesAfter = copiesAfterTwoReReports(*second);
+  std::cout << "[copy-faults] password: copiesBefore=" << copiesBefore << " ledgerRows=" << rowsBefore
+            << " copiesAfter=" << copiesAfter << "\n";
+  EXPECT_EQ(copiesAfter, copiesBefore);
+}
+
+// A ledger that no key the client knows reads (the password was changed on
+// another machine) is left as it is: copying does not start until the
+// earlier password opens it, and then nothing is copied twice.
+TEST_F(CopyFaults, AnUnreadableLedgerRefusesToStartUntilTheEarlierPasswordOpensIt) {
+  auto first = startClient();
+  std::size_t copiesBefore = copySomeAndSettle(*first, 4);
+  first->quit();
+  {
+    // The ledger as another machine left it: under the key of another password.
+    velmora::store::CDBCopyLedger ledger(folder() + "DL", *velmora::gateway::passwordDigest("operator", "operator123"));
+    ASSERT_TRUE(ledger.RekeyLocked(*velmora::gateway::passwordDigest("operator", "elsewhere9")));
+  }
+
+  auto second = startClient();
+  std::size_t from = second->lines().size();
+  second->send("console start");
+  ASSERT_TRUE(second->saw(R"({"cmd":"console","result":-1,"running":"0")"));
+  std::string box = second->lineWith(R"({"box":"复制记录文件)", from);
+  EXPECT_NE(box.find(folder() + "DL"), std::string::npos) << box;
+  second->send("ledger new");
+  EXPECT_TRUE(second->saw(R"("confirm":"新建复制记录后)"));
+  second->send("ledger unlock operator000");
+  EXPECT_TRUE(second->saw(R"({"cmd":"ledger","result":-1,)"));
+  second->send("ledger unlock elsewhere9");
+  ASSERT_TRUE(second->saw(R"({"cmd":"ledger","result":0,"file":")"));
+  for (const auto& line : second->lines()) EXPECT_EQ(line.find("elsewhere9"), std::string::npos) << line;
+  std::size_t copiesAfter = copiesAfterTwoReReports(*second);
+  std::cout << "[copy-faults] unreadable ledger: copiesBefore=" << copiesBefore << " copiesAfter=" << copiesAfter
+            << "\n";
+  EXPECT_EQ(copiesAfter, copiesBefore);
+  // Re-keyed to the current password: the next login reads it as it is.
+  second->quit();
+  velmora::store::CDBCopyLedger reopened(folder() + "DL", *velmora::gateway::passwordDigest("operator", "operator123"));
+  EXPECT_EQ(reopened.outcome(), velmora::store::OpenOutcome::Opened) << reopened.problem();
+}
+
+// Strategy and binding edits are stored when they are made: a kill right
+// after them loses nothing.
+TEST_F(CopyFaults, StrategyAndBindingEditsSurviveAKillRightAfterThem) {
+  auto first = startClient();
+  // The customer list comes by itself once the proxy query server is in.
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& line : first->lines()) {
+      if (line.starts_with(R"({"customers":[)") && line.find("李四") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  startCopying(*first, "限价", "3");
+  first->send("console stop");
+  ASSERT_TRUE(first->saw(R"({"cmd":"console","result":0,"running":"0")"));
+  std::size_t before = first->lines().size();
+  first->send("bind 李四,王五 -1");
+  ASSERT_TRUE(
+      eventually([&] { return !first->lineWith(R"({"cmd":"bind","result":0,"customers":"2")", before).empty(); }));
+  first->send("strategy add 对冲 2 反向 市价 - 黄金");
+  ASSERT_TRUE(first->saw(R"({"cmd":"strategy","result":0,"id":1})"));
+  first->send("bind 王五 1");
+  ASSERT_TRUE(eventually([&] { return first->count(R"({"cmd":"bind","result":0,)") >= 4; }));
+  first->kill(SIGKILL);
+
+  velmora::store::OrderDatabases dbs;
+  ASSERT_TRUE(dbs.open(folder(), *velmora::gateway::passwordDigest("operator", "operator123")));
+  std::vector<velmora::store::StrategyRow> strategies;
+  ASSERT_TRUE(dbs.strategies()->SelectAll(strategies, "nStragegyId", true, -1, 0));
+  ASSERT_EQ(strategies.size(), 2u);
+  EXPECT_EQ(strategies[0].name, "跟单");
+  EXPECT_EQ(strategies[1], (velmora::store::StrategyRow{1, "对冲", "2", "反向", "市价", "", {"黄金"}}));
+  std::vector<velmora::store::CustomerBinding> bindings;
+  ASSERT_TRUE(dbs.users()->SelectAll(bindings, "userId", true, -1, 0));
+  std::map<std::string, std::string> strategyOf;
+  for (const auto& b : bindings) strategyOf[b.userId] = b.strategyId + " " + b.strategyName;
+  EXPECT_EQ(strategyOf["李四"], "-1 无策略");
+  EXPECT_EQ(strategyOf["王五"], "1 对冲");
 }

@@ -39,6 +39,7 @@ struct CountingCopies final : replenish::ICopyDispatch {
     ++fills;
   }
   void stopWorkers() override { ++stops; }
+  std::optional<std::string> startRefusal() const override { return std::nullopt; }
   int fills = 0;
   int stops = 0;
 };

@@ -325,6 +325,54 @@ TEST_F(CopyEngineTest, GuardsAndShadowRecordWithoutSending) {
   EXPECT_EQ(ledger->guardOf(0)->maxSlippageTicks, 5);
 }
 
+// The operator's ticket limits hold for copies, and the caps per copy, per
+// customer and day, per contract and day and on the multiple: a copy over
+// one is a guarded row with the reason, never an order.
+TEST_F(CopyEngineTest, CopiesOverATicketLimitOrACapAreGuardedNotSent) {
+  desk::DeskSettings settings;
+  settings.limits["CL"] = desk::CategoryLimits{1, 0, 1};
+  replenish::StoreCopyBroker limited{store, hub, lookup, nullptr, settings};
+  engine = std::make_unique<CopyEngine>(
+      limited, *ledger, replenish::CopyTimings{5ms, 10ms, 2000ms, 200ms},
+      [this](const auto& done, auto timeout) { return hub.waitDispatching(done, timeout, 1ms); });
+  engine->setCaps({0, 2, 0, 100});
+  struct Case {
+    const char* oid;
+    const char* code;
+    replenish::CopyCaps caps;
+    const char* state;
+    const char* note;
+  };
+  // Strategy 0 copies twice the filled lots.
+  const Case cases[] = {
+      {"9060", "CLF7", {0, 2, 0, 100}, "guarded", "超过单笔最大数量限制：CL 每笔最多 1 ！"},
+      {"9061", "SIH7", {0, 2, 0, 100}, "done", ""},
+      {"9062", "SIH7", {0, 2, 0, 100}, "done", ""},
+      {"9063", "SIH7", {0, 2, 0, 100}, "guarded", "超过客户每日最大复制笔数：李四 今日已复制 2 笔（上限 2 笔）"},
+      {"9064",
+       "SIH7",
+       {0, 0, 5, 100},
+       "guarded",
+       "超过合约每日最大复制手数：SIH7 今日已复制 4 手，本笔 2 手（上限 5 手）"},
+      {"9065", "SIH7", {1, 0, 0, 100}, "guarded", "超过每笔复制最大手数：本笔 2 手（上限 1 手）"},
+      {"9066", "SIH7", {0, 0, 0, 1}, "guarded", "策略倍数 2 超过上限 1"},
+      {"9067", "SIH7", {0, 3, 6, 2}, "done", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oid);
+    engine->setCaps(c.caps);
+    dispatch(fill(c.oid, c.code, "1", "17.1"));
+    ASSERT_TRUE(until(
+        [&] { return row(c.oid, "1") && row(c.oid, "1")->state != "planned" && row(c.oid, "1")->state != "sent"; }));
+    EXPECT_EQ(row(c.oid, "1")->state, c.state);
+    EXPECT_EQ(row(c.oid, "1")->note, c.note);
+  }
+  auto sent = orders();
+  ASSERT_EQ(sent.size(), 3u);
+  for (const auto& o : sent) EXPECT_EQ(o.code, "SIH7");
+  engine.reset();
+}
+
 TEST_F(CopyEngineTest, ThePoolGrowsOnlyWhenEveryWorkerIsBusy) {
   bindings[0].strategyId = "1";
   dispatch(fill("9050", "CLF7", "1", "100"));  // a limit watch keeps its worker busy

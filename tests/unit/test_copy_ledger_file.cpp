@@ -1,12 +1,14 @@
 // The copy ledger's file keeps a write-ahead log: a commit survives a kill
 // with the log not yet emptied, a password change carries the logged rows
 // into the re-keyed file and leaves no log of the old key behind, and a file
-// under an unknown key goes aside with what its log held.
+// under an unknown key stays as it is until an earlier key opens it or the
+// operator renews it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -93,27 +95,63 @@ TEST(CopyLedgerFile, APasswordChangeTakesTheLoggedRowsAndLeavesNoOldLog) {
   EXPECT_EQ(oidsIn(dbs), (std::vector<std::string>{"1", "2"}));
 }
 
-// A file under a key the account does not know, killed with its rows still
-// in the log: it goes aside whole (its rows readable under its own key), and
-// nothing of its log reaches the fresh file.
-TEST(CopyLedgerFile, AFileUnderAnUnknownKeyGoesAsideWithItsLoggedRows) {
-  TempDir dir;
-  ASSERT_EQ(killedAfterWriting(dir, kOtherKey, {"1", "2"}), SIGKILL);
-  ASSERT_TRUE(fs::exists(dir.file("DL-wal")));
-
-  std::string aside;
-  {
+// A ledger under a key the account does not know (the password changed on
+// another machine), killed with its rows still in the log: it is never
+// replaced by an empty ledger behind the operator's back. It stays locked
+// until an earlier password's key opens it (logged rows and all, re-keyed to
+// the current key), or until the operator knowingly renews it; the old file
+// then goes aside whole.
+TEST(CopyLedgerFile, AFileUnderAnUnknownKeyStaysLockedUntilUnlockedOrRenewed) {
+  for (bool renew : {false, true}) {
+    SCOPED_TRACE(renew ? "renewed" : "unlocked");
+    TempDir dir;
+    ASSERT_EQ(killedAfterWriting(dir, kOtherKey, {"1", "2"}), SIGKILL);
+    ASSERT_TRUE(fs::exists(dir.file("DL-wal")));
+    std::string aside;
+    {
+      OrderDatabases dbs;
+      dbs.open(dir.path(), kKey);
+      EXPECT_TRUE(dbs.copyLedgerLocked());
+      EXPECT_EQ(dbs.copyLedger()->outcome(), OpenOutcome::Locked);
+      EXPECT_FALSE(dbs.copyLedger()->isOpen());
+      EXPECT_FALSE(dbs.copyLedger()->Insert(planned("3")));
+      // The child keyed the other files under that key too: they go aside,
+      // the ledger alone stays where it is.
+      auto notices = dbs.takeNotices();
+      auto ledgerNotice = std::find_if(notices.begin(), notices.end(),
+                                       [](const std::string& n) { return n.starts_with("复制记录文件"); });
+      ASSERT_NE(ledgerNotice, notices.end());
+      EXPECT_NE(ledgerNotice->find(dir.file("DL")), std::string::npos) << *ledgerNotice;
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("DL.damaged")) << entry.path();
+      }
+      EXPECT_FALSE(dbs.unlockCopyLedger(kNewKey));
+      EXPECT_TRUE(dbs.copyLedgerLocked());
+      if (renew) {
+        ASSERT_TRUE(dbs.renewCopyLedger());
+        EXPECT_EQ(dbs.copyLedger()->outcome(), OpenOutcome::MovedAside);
+        aside = dbs.copyLedger()->movedTo();
+        EXPECT_TRUE(oidsIn(dbs).empty());
+      } else {
+        ASSERT_TRUE(dbs.unlockCopyLedger(kOtherKey));
+        EXPECT_EQ(dbs.copyLedger()->outcome(), OpenOutcome::Rekeyed);
+        EXPECT_EQ(oidsIn(dbs), (std::vector<std::string>{"1", "2"}));
+      }
+      EXPECT_FALSE(dbs.copyLedgerLocked());
+      EXPECT_TRUE(dbs.copyLedger()->Insert(planned("3")));
+    }
     OrderDatabases dbs;
     ASSERT_TRUE(dbs.open(dir.path(), kKey));
-    EXPECT_EQ(dbs.copyLedger()->outcome(), OpenOutcome::MovedAside);
-    aside = dbs.copyLedger()->movedTo();
-    EXPECT_TRUE(oidsIn(dbs).empty());
-    EXPECT_TRUE(dbs.copyLedger()->Insert(planned("3")));
-    EXPECT_EQ(oidsIn(dbs), std::vector<std::string>{"3"});
+    EXPECT_EQ(dbs.copyLedger()->outcome(), OpenOutcome::Opened);
+    const std::vector<std::string> expected =
+        renew ? std::vector<std::string>{"3"} : std::vector<std::string>{"1", "2", "3"};
+    EXPECT_EQ(oidsIn(dbs), expected);
+    if (renew) {
+      CDBCopyLedger old(aside, kOtherKey);
+      ASSERT_EQ(old.outcome(), OpenOutcome::Opened);
+      std::vector<CopyRecord> rows;
+      ASSERT_TRUE(old.SelectAll(rows));
+      EXPECT_EQ(rows.size(), 2u);
+    }
   }
-  CDBCopyLedger old(aside, kOtherKey);
-  ASSERT_EQ(old.outcome(), OpenOutcome::Opened);
-  std::vector<CopyRecord> rows;
-  ASSERT_TRUE(old.SelectAll(rows));
-  EXPECT_EQ(rows.size(), 2u);
 }

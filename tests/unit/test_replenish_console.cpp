@@ -54,6 +54,8 @@ struct RecordingCopies final : replenish::ICopyDispatch {
     strategies = s;
   }
   void stopWorkers() override { ++stops; }
+  std::optional<std::string> startRefusal() const override { return refusal; }
+  std::optional<std::string> refusal;
   std::vector<UserOrderRow> fills;
   std::vector<CustomerBinding> bindings;
   std::vector<StrategyRow> strategies;
@@ -262,6 +264,71 @@ TEST_F(ConsoleTest, ListIsNewestFirstAndPrunesOnlyFinishedOrders) {
   EXPECT_TRUE(listed("old"));
   EXPECT_EQ(console->orders().front().oid, "new");
   EXPECT_EQ(view.changed, 0u);
+}
+
+TEST_F(ConsoleTest, AFilledReportOlderThanAFullFinishedListIsStillCopiedAndSaved) {
+  // The new row is the oldest finished one, so the prune takes it at once;
+  // the console goes on with the report itself (this read freed memory).
+  auto console = makeConsole();
+  console->onCustomerList("[王五#王五]");
+  console->start();
+  for (int i = 0; i < 100; ++i) {
+    char ot[32];
+    std::snprintf(ot, sizeof ot, "2026-12-17 11:%02d:%02d", i / 60, i % 60);
+    console->onCustomerOrder(report("王五", std::to_string(i), "Cancelled", ot));
+  }
+  ASSERT_EQ(console->orders().size(), 100u);
+  const auto old = report("王五", "old", "Filled", "2026-12-17 09:00:00");
+  console->onCustomerOrder(old);
+
+  EXPECT_EQ(console->orders().size(), 100u);
+  EXPECT_EQ(view.changed, view.lines.size());
+  ASSERT_EQ(copies.fills.size(), 1u);
+  EXPECT_EQ(copies.fills[0].oid, "old");
+  EXPECT_EQ(copies.fills[0].ot, old.ot);
+  EXPECT_EQ(copies.fills[0].fnum, "2");
+  std::vector<UserOrderRow> saved;
+  ASSERT_TRUE(databases.orders()->SelectByTime(saved, old.ot, old.ot, "", true, -1, 0));
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].oid, "old");
+  EXPECT_EQ(saved[0].st, "已成交");
+  // Reported again (the server's re-report of the day): known, not copied twice.
+  console->onCustomerOrder(old);
+  EXPECT_EQ(copies.fills.size(), 1u);
+}
+
+TEST_F(ConsoleTest, EditsAreStoredWhenTheyAreMade) {
+  auto console = makeConsole();
+  auto stored = [&] {
+    std::vector<CustomerBinding> bindings;
+    std::vector<StrategyRow> strategies;
+    EXPECT_TRUE(databases.users()->SelectAll(bindings, "", true, -1, 0));
+    EXPECT_TRUE(databases.strategies()->SelectAll(strategies, "", true, -1, 0));
+    return std::make_pair(bindings, strategies);
+  };
+  console->onCustomerList("[甲#1][乙#2]");
+  EXPECT_EQ(stored().first.size(), 2u);
+  ASSERT_TRUE(console->takeStrategies({strategy(3, "快")}));
+  EXPECT_EQ(stored().second, (std::vector<StrategyRow>{strategy(3, "快")}));
+  ASSERT_TRUE(console->applyStrategy(1, {1}));
+  EXPECT_EQ(stored().first, console->bindings());
+  EXPECT_EQ(stored().first[1].strategyName, "快");
+  // Deleting the strategy unbinds 乙 in the table too.
+  ASSERT_TRUE(console->takeStrategies({}));
+  EXPECT_EQ(stored().first[1].strategyId, "-1");
+}
+
+TEST_F(ConsoleTest, StartIsRefusedWhileTheCopyEngineCannotStart) {
+  auto console = makeConsole();
+  copies.refusal = "复制记录文件“/x/DL”无法读取";
+  EXPECT_FALSE(console->start());
+  EXPECT_FALSE(console->running());
+  EXPECT_FALSE(view.running);
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0], *copies.refusal);
+  copies.refusal.reset();
+  EXPECT_TRUE(console->start());
+  EXPECT_TRUE(view.running);
 }
 
 TEST_F(ConsoleTest, CloseStoresEverythingAndTheNextStartLoadsIt) {
