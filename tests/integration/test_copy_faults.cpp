@@ -118,13 +118,14 @@ class CopyFaults : public ::testing::Test {
   }
   // A strategy for the three futures boards, both simulated customers bound
   // to it, the console running.
-  void startCopying(CliChild& c, const std::string& priceType, const std::string& points) {
+  void startCopying(CliChild& c, const std::string& priceType, const std::string& points,
+                    const std::string& multiple = "1") {
     // The boards a strategy names are known once the contract lists came.
     std::size_t before = c.lines().size();
     ASSERT_TRUE(eventually(
         [&] {
           before = c.lines().size();
-          c.send("strategy add 跟单 1 同向 " + priceType + " " + points + " 原油,黄金,白银");
+          c.send("strategy add 跟单 " + multiple + " 同向 " + priceType + " " + points + " 原油,黄金,白银");
           return eventually([&] { return !c.lineWith(R"({"cmd":"strategy","result":0,"id":)", before).empty(); },
                             500ms);
         },
@@ -552,4 +553,67 @@ TEST_F(CopyFaults, StrategyAndBindingEditsSurviveAKillRightAfterThem) {
   for (const auto& b : bindings) strategyOf[b.userId] = b.strategyId + " " + b.strategyName;
   EXPECT_EQ(strategyOf["李四"], "-1 无策略");
   EXPECT_EQ(strategyOf["王五"], "1 对冲");
+}
+
+// The operator's ticket limit and the day's caps hold for copies: a copy
+// over one is a guarded ledger row with the reason and never reaches the
+// proxy trade server.
+TEST_F(CopyFaults, CopiesOverALimitOrACapAreGuardedAndNeverSent) {
+  m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                                     "\n[limits]\nMaxQuantity_CL=1\n[copy]\nMaxCopiesPerCustomerPerDay=3\n");
+  auto client = startClient();
+  startCopying(*client, "市价", "-", "2");  // every copy is at least 2 lots
+  m_sandbox.admin("sim on");
+  // Both kinds of guard seen: a copy of oil (2 lots or more over a limit of
+  // 1) and a fourth copy for one customer.
+  auto guardedBy = [&](const std::string& text) {
+    auto ledger = ledgerOf(client->lines());
+    std::size_t n = 0;
+    for (const auto& [fill, state] : ledger.stateByFill) {
+      n += state == "guarded" && ledger.noteByFill[fill].starts_with(text);
+    }
+    return n;
+  };
+  ASSERT_TRUE(eventually(
+      [&] { return guardedBy("超过单笔最大数量限制") >= 1 && guardedBy("超过客户每日最大复制笔数") >= 1; }, 60s));
+  m_sandbox.admin("sim off");
+  m_sandbox.admin("pause-quotes");
+  settle(*client);
+
+  auto ledger = ledgerOf(client->lines());
+  std::map<std::string, std::string> customerOfCid;
+  std::size_t byLimit = 0, byCap = 0, otherGuards = 0, sentRows = 0;
+  for (const auto& [fill, state] : ledger.stateByFill) {
+    const std::string& note = ledger.noteByFill[fill];
+    if (state == "guarded") {
+      byLimit += note == "超过单笔最大数量限制：CL 每笔最多 1 ！";
+      byCap += note.starts_with("超过客户每日最大复制笔数：") && note.ends_with("（上限 3 笔）");
+      otherGuards += note.empty();
+      continue;
+    }
+    ++sentRows;
+    for (const auto& cid : ledger.cidsByFill[fill]) customerOfCid[cid] = fill.substr(0, fill.find('/'));
+  }
+  std::map<std::string, int> copiesOf;
+  std::size_t oilCopies = 0, unknown = 0;
+  auto copies = orders("operator", "proxytrade");
+  for (const auto& o : copies) {
+    oilCopies += o.code.starts_with("CL");
+    auto who = customerOfCid.find(o.cid);
+    if (who == customerOfCid.end()) {
+      ++unknown;
+    } else {
+      ++copiesOf[who->second];
+    }
+  }
+  std::cout << "[copy-faults] caps: fills=" << customerFills().size() << " rows=" << ledger.stateByFill.size()
+            << " sent=" << copies.size() << " guardedByLimit=" << byLimit << " guardedByCap=" << byCap << "\n";
+  EXPECT_EQ(oilCopies, 0u);
+  EXPECT_EQ(unknown, 0u);
+  EXPECT_EQ(otherGuards, 0u);
+  EXPECT_GE(byLimit, 1u);
+  EXPECT_GE(byCap, 1u);
+  EXPECT_EQ(copies.size(), sentRows);
+  for (const auto& [who, n] : copiesOf) EXPECT_LE(n, 3) << who;
+  EXPECT_TRUE(client->saw(R"({"alert":{"kind":"copy",)"));
 }
