@@ -149,6 +149,13 @@ TEST(CopyPanels, AlertsAreCountedInTheTitlesUntilTheLedgerIsLookedAtAndTheLedger
   EXPECT_TRUE(told[0].contains("复制被拦截"));
   EXPECT_EQ(tabs->tabText(ledgerTab), "复制记录 (2)");
   EXPECT_EQ(window.windowTitle(), "(2) Velmora补单系统");
+  if (QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    window.resize(900, 240);
+    tabs->resize(900, 240);
+    window.grab().save(folder + "/copy_ledger_alert_count.png");
+    tabs->setCurrentIndex(ledgerTab);
+    window.grab().save(folder + "/copy_ledger_alerts.png");
+  }
   tabs->setCurrentIndex(ledgerTab);
   EXPECT_EQ(notifier.unseen(), 0);
   EXPECT_EQ(tabs->tabText(ledgerTab), "复制记录");
@@ -191,6 +198,9 @@ TEST(CopyPanels, TheLedgerDialogOpensWithTheEarlierPasswordOrRenewsAfterTheQuest
   QTest::keyClicks(dialog.passwordEdit(), "wrong999");
   QTest::mouseClick(dialog.unlockButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.statusLabel()->text(), "该密码无法打开复制记录文件，请检查后重试。");
+  if (QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog.grab().save(folder + "/ledger_unlock.png");
+  }
   EXPECT_TRUE(dialog.passwordEdit()->text().isEmpty());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   QTest::mouseClick(dialog.renewButton(), Qt::LeftButton);

@@ -99,6 +99,22 @@ TEST(StrategyEditorOperations, FailedCheckShowsTheBoxAndChangesNothing) {
   EXPECT_TRUE(editor.saved());
 }
 
+TEST(StrategyEditorOperations, AMultipleAboveTheBoundIsRefused) {
+  RecordingEditorView view;
+  StrategyEditor editor({strategy(0, "甲")}, view, 10);
+  auto fields = valid("乙");
+  fields.multiple = "11";
+  EXPECT_FALSE(editor.add(fields));
+  EXPECT_FALSE(editor.modify(0, fields));
+  fields.multiple = "10";
+  EXPECT_TRUE(editor.add(fields));
+  EXPECT_EQ(view.boxes, (std::vector<std::string>{"倍数不能大于 10！", "倍数不能大于 10！"}));
+  // Without a bound given the editor keeps the default one.
+  StrategyEditor unbounded({}, view);
+  fields.multiple = std::to_string(replenish::kDefaultMaxMultiple + 1);
+  EXPECT_FALSE(unbounded.add(fields));
+}
+
 TEST(StrategyEditorOperations, ModifyKeepsTheIdAndEveryChangeAsksBeforeExit) {
   const std::vector<StrategyRow> list{strategy(0, "甲"), strategy(2, "乙")};
   using Change = std::function<void(StrategyEditor&)>;
