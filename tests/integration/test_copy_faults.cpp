@@ -125,7 +125,9 @@ class CopyFaults : public ::testing::Test {
     ASSERT_TRUE(eventually(
         [&] {
           before = c.lines().size();
-          c.send("strategy add 跟单 " + multiple + " 同向 " + priceType + " " + points + " 原油,黄金,白银");
+          // Named by its settings: a later run finds the earlier strategies stored.
+          c.send("strategy add 跟单" + priceType + points + "x" + multiple + " " + multiple + " 同向 " + priceType +
+                 " " + points + " 原油,黄金,白银");
           return eventually([&] { return !c.lineWith(R"({"cmd":"strategy","result":0,"id":)", before).empty(); },
                             500ms);
         },
@@ -545,7 +547,7 @@ TEST_F(CopyFaults, StrategyAndBindingEditsSurviveAKillRightAfterThem) {
   std::vector<velmora::store::StrategyRow> strategies;
   ASSERT_TRUE(dbs.strategies()->SelectAll(strategies, "nStragegyId", true, -1, 0));
   ASSERT_EQ(strategies.size(), 2u);
-  EXPECT_EQ(strategies[0].name, "跟单");
+  EXPECT_EQ(strategies[0].name, "跟单限价3x1");
   EXPECT_EQ(strategies[1], (velmora::store::StrategyRow{1, "对冲", "2", "反向", "市价", "", {"黄金"}}));
   std::vector<velmora::store::CustomerBinding> bindings;
   ASSERT_TRUE(dbs.users()->SelectAll(bindings, "userId", true, -1, 0));
