@@ -34,13 +34,17 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-std::vector<std::string> readLines(const std::string& path, bool* exists) {
+// `crlf`, when given, tells whether the file's first line ends with "\r\n".
+std::vector<std::string> readLines(const std::string& path, bool* exists, bool* crlf = nullptr) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
   if (exists) *exists = static_cast<bool>(in);
+  if (crlf) *crlf = false;
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool endsInCr = !line.empty() && line.back() == '\r';
+    if (crlf && lines.empty()) *crlf = endsInCr;
+    if (endsInCr) line.pop_back();
     lines.push_back(line);
   }
   return lines;
@@ -172,7 +176,8 @@ bool writeString(const std::string& path, const std::string& section, const std:
   std::lock_guard guard(writers);
   FileLock lock(path + ".lock");
   if (!lock.held()) return false;
-  std::vector<std::string> lines = readLines(path, nullptr);
+  bool crlf = false;
+  std::vector<std::string> lines = readLines(path, nullptr, &crlf);
   std::string newLine = key + "=" + value;
 
   bool inSection = false;
@@ -203,7 +208,10 @@ bool writeString(const std::string& path, const std::string& section, const std:
   }
 
   std::ostringstream text;
-  for (const auto& line : lines) text << line << "\r\n";
+  // The file keeps its line endings (scripts and editors of either kind
+  // edit it); a new one gets this system's.
+  const char* end = crlf ? "\r\n" : "\n";
+  for (const auto& line : lines) text << line << end;
   return replaceFile(path, text.str());
 }
 

@@ -83,7 +83,7 @@ sed -i -E "s#^((AMarketListUrl|AmarketRealtimeUrl|AmarketHistoryUrl|CalendarServ
 # So do the sandbox's time service, update list and statistics endpoint.
 sed -i -e "s|^TimeServiceUrl=http://127\.0\.0\.1:[0-9]*/|TimeServiceUrl=http://127.0.0.1:${soap}/|" \
   -e "s|^UpdateListUrl=http://127\.0\.0\.1:[0-9]*/|UpdateListUrl=http://127.0.0.1:${soap}/|" \
-  -e "s|^StatisticsHost=127\.0\.0\.1:[0-9]*$|StatisticsHost=127.0.0.1:${soap}|" "$config"
+  -e "s|^StatisticsHost=127\.0\.0\.1:[0-9]*|StatisticsHost=127.0.0.1:${soap}|" "$config"
 
 "$tool" serverlist --config "$config" "$root/bin/ServerList_real.ini" \
   "sandbox-real-1,本地沙盒 实盘一:127.0.0.1:${port}" "sandbox-real-2,本地沙盒 实盘二:localhost:${port}"

@@ -1,5 +1,6 @@
 #include "client/deploy/server_lists.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "client/deploy/speed_test.h"
@@ -7,6 +8,20 @@
 #include "platform/process.h"
 
 namespace velmora::deploy {
+
+namespace {
+
+// An installed list written after the arranged one was made (new servers, a
+// port that moved) makes the arranged one stale: it may name dead servers.
+bool arrangedListIsStale(const std::string& installed, const std::string& arranged) {
+  std::error_code ec;
+  auto installedTime = std::filesystem::last_write_time(installed, ec);
+  if (ec) return false;
+  auto arrangedTime = std::filesystem::last_write_time(arranged, ec);
+  return !ec && arrangedTime < installedTime;
+}
+
+}  // namespace
 
 std::shared_ptr<ServerLists> ServerLists::create(Deps deps) {
   return std::shared_ptr<ServerLists>(new ServerLists(std::move(deps)));
@@ -88,7 +103,10 @@ void ServerLists::load(const std::shared_ptr<gateway::ILogin>& login) {
   bool live = isLive();
 
   auto cfg = config();
-  if (cfg.needTest(live) == 1) runSpeedTest(live, 1);
+  if (cfg.needTest(live) == 1 ||
+      arrangedListIsStale(installedListPath(m_deps.paths, live), arrangedListPath(m_deps.paths, live))) {
+    runSpeedTest(live, 1);
+  }
   cfg.clearNeedTest(live);
 
   std::string text;

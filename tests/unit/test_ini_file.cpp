@@ -69,6 +69,22 @@ TEST(IniFile, WriteCreatesFileSectionAndKeyAndKeepsTheRest) {
   EXPECT_EQ(text.find("true_needtest"), text.rfind("true_needtest"));
 }
 
+TEST(IniFile, WriteKeepsTheFilesLineEndings) {
+  TempDir dir;
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c :
+       {Case{"[trade]\nmarket=analog\n", "[trade]\nmarket=real\n"},
+        Case{"[trade]\r\nmarket=analog\r\n", "[trade]\r\nmarket=real\r\n"}, Case{"", "[trade]\nmarket=real\n"}}) {
+    if (*c.before != '\0') dir.write("le.ini", c.before);
+    ASSERT_TRUE(ini::writeString(dir.file("le.ini"), "trade", "market", "real"));
+    EXPECT_EQ(dir.read("le.ini"), c.after) << c.before;
+    std::filesystem::remove(dir.file("le.ini"));
+  }
+}
+
 TEST(IniFile, WriteToAnUnwritablePlaceFails) {
   EXPECT_FALSE(ini::writeString("/nonexistent-dir/x.ini", "s", "k", "v"));
 }

@@ -207,6 +207,24 @@ TEST_F(ServerListsFixture, MissingArrangedListRunsTheQuickTestThenShowsTheListAn
   EXPECT_TRUE(box.texts().empty());
 }
 
+TEST_F(ServerListsFixture, AnInstalledListNewerThanTheArrangedOneIsTestedAgain) {
+  // The sandbox moved: the arranged list still names the old port, the
+  // installed list (written afterwards) the new one.
+  config().clearNeedTest(false);
+  container.writeEncryptedText(arranged(false), "[ArrangeNetwork]\ns1,旧:127.0.0.1:1\n");
+  std::filesystem::last_write_time(arranged(false),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  installList(false, {{"s1", "新", "127.0.0.1:" + std::to_string(server.port())}});
+  lists->load(login);
+  EXPECT_EQ(launchList(), std::vector<std::string>{expectedLaunch(false, 1)});
+  EXPECT_EQ(login->labels, std::vector<std::string>{"新"});
+  EXPECT_EQ(lists->connectionTexts(), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port())});
+
+  // Once renewed, the next start reads it without a test.
+  lists->load(login);
+  EXPECT_EQ(launchList().size(), 1u);
+}
+
 TEST_F(ServerListsFixture, ListFailuresShowTheirMessages) {
   config().clearNeedTest(false);
   // Arranged list with a wrong first line.
