@@ -1,7 +1,6 @@
 #include "sandbox/options.h"
 
-#include <charconv>
-
+#include "platform/command_line.h"
 #include "platform/ini_file.h"
 #include "platform/system_paths.h"
 
@@ -16,15 +15,6 @@ std::string jsonMap(const std::map<std::string, int>& ports) {
     text += "\"" + code + "\":" + std::to_string(port);
   }
   return text + "}";
-}
-
-template <typename T>
-bool number(const std::string& text, T& out, T low, T high) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
-  out = value;
-  return true;
 }
 
 // The passphrase and token type of an installation's Config.ini, so that the
@@ -49,75 +39,51 @@ std::string Ports::toJson() const {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  line.options.stateDir = platform::paths::userDataDir() + "/velmora-sandbox";
-  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
-    std::string flag = args[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
-      value = flag.substr(eq + 1);
-      flag.resize(eq);
-      inlineValue = true;
-    }
-    auto take = [&]() -> bool {
-      if (inlineValue) return true;
-      if (i + 1 >= args.size()) {
-        line.error = flag + " needs a value";
-        return false;
-      }
-      value = args[++i];
-      return true;
-    };
-    auto port = [&](int& out) {
-      if (take() && !number(value, out, 0, 65535)) line.error = flag + ": not a port number: " + value;
-    };
-    Options& o = line.options;
-    if (flag == "--help" || flag == "-h") {
-      line.help = true;
-    } else if (flag == "--print-ports") {
-      line.printPorts = true;
-    } else if (flag == "--state-dir") {
-      if (take()) o.stateDir = value;
-      if (line.error.empty() && o.stateDir.empty()) line.error = "--state-dir needs a folder (or use --no-state)";
-    } else if (flag == "--no-state") {
-      o.stateDir.clear();
-    } else if (flag == "--accounts") {
-      if (take()) o.accountsFile = value;
-    } else if (flag == "--gateway-port") {
-      port(o.gatewayPort);
-    } else if (flag == "--admin-port") {
-      port(o.adminPort);
-    } else if (flag == "--kline-port") {
-      port(o.klinePort);
-    } else if (flag == "--base-port") {
-      port(o.basePort);
-      if (line.error.empty() && o.basePort > 65535 - 24) line.error = "--base-port: leaves no room for 24 ports";
-    } else if (flag == "--soap-port") {
-      port(o.soapPort);
-    } else if (flag == "--clock-skew") {
-      if (take() && !number(value, o.clockSkewSeconds, -86400, 86400)) line.error = "--clock-skew: seconds, +-86400";
-    } else if (flag == "--release-dir") {
-      if (take()) o.releaseDir = value;
-    } else if (flag == "--seed") {
-      if (take() && !number<std::uint64_t>(value, o.seed, 0, UINT64_MAX)) line.error = "--seed: not a number";
-      o.seeded = true;
-    } else if (flag == "--quote-interval-ms") {
-      if (take() && !number(value, o.quoteIntervalMs, 10, 3600000)) line.error = "--quote-interval-ms: 10 or more";
-    } else if (flag == "--sim-interval-ms") {
-      if (take() && !number(value, o.simIntervalMs, 0, 3600000)) line.error = "--sim-interval-ms: 0 or more";
-    } else if (flag == "--sim-customers") {
-      if (take() && !number(value, o.simCustomers, 0, 999)) line.error = "--sim-customers: 0 to 999";
-    } else if (flag == "--http-port") {
-      port(o.httpPort);
-    } else if (flag == "--service-config") {
-      if (take() && !readServiceConfig(value, o))
-        line.error = "--service-config: " + value + " has no twelve-character [security] ServicePassphrase";
-    } else if (flag == "--quote-only-range") {
-      if (take()) o.quoteOnlyRange = value;
-      if (line.error.empty() && o.quoteOnlyRange.empty()) line.error = "--quote-only-range needs a code";
-    } else {
-      line.error = "unknown option " + args[i] + " (see --help)";
-    }
+  Options& o = line.options;
+  o.stateDir = platform::paths::userDataDir() + "/velmora-sandbox";
+  CLI::App app;
+  platform::command_line::prepare(app, "velmora-sandbox");
+  auto port = [&](const char* flag, int& out) { app.add_option(flag, out)->check(CLI::Range(0, 65535)); };
+  app.add_flag("--print-ports", line.printPorts);
+  auto* stateDir = app.add_option("--state-dir", o.stateDir);
+  bool noState = false;
+  app.add_flag("--no-state", noState);
+  app.add_option("--accounts", o.accountsFile);
+  port("--gateway-port", o.gatewayPort);
+  port("--admin-port", o.adminPort);
+  port("--kline-port", o.klinePort);
+  app.add_option("--base-port", o.basePort)->check(CLI::Range(0, 65535 - 24));
+  port("--soap-port", o.soapPort);
+  app.add_option("--clock-skew", o.clockSkewSeconds)->check(CLI::Range(-86400, 86400));
+  app.add_option("--release-dir", o.releaseDir);
+  auto* seed = app.add_option("--seed", o.seed);
+  app.add_option("--quote-interval-ms", o.quoteIntervalMs)->check(CLI::Range(10, 3600000));
+  app.add_option("--sim-interval-ms", o.simIntervalMs)->check(CLI::Range(0, 3600000));
+  app.add_option("--sim-customers", o.simCustomers)->check(CLI::Range(0, 999));
+  port("--http-port", o.httpPort);
+  std::string serviceConfig;
+  app.add_option("--service-config", serviceConfig);
+  auto* range = app.add_option("--quote-only-range", o.quoteOnlyRange);
+  app.add_flag("--verbose", line.verbose);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    line.help = true;
+    return line;
+  } catch (const CLI::CallForVersion&) {
+    line.version = true;
+    return line;
+  } catch (const CLI::ParseError& e) {
+    line.error = std::string(e.what()) + " (see --help)";
+    return line;
+  }
+  if (stateDir->count() > 0 && o.stateDir.empty()) line.error = "--state-dir needs a folder (or use --no-state)";
+  if (noState) o.stateDir.clear();
+  o.seeded = seed->count() > 0;
+  if (range->count() > 0 && o.quoteOnlyRange.empty()) line.error = "--quote-only-range needs a code";
+  if (!serviceConfig.empty() && !readServiceConfig(serviceConfig, o)) {
+    line.error = "--service-config: " + serviceConfig + " has no twelve-character [security] ServicePassphrase";
   }
   return line;
 }
@@ -165,6 +131,9 @@ Options:
   --quote-only-range CODE  range code of the quote-only login
                            (default QX27PLWNTA4K)
   --print-ports            print the JSON line of ports (always done)
+  --verbose                also write the log to stderr (the log file is
+                           $XDG_STATE_HOME/Velmora/velmora-sandbox.log)
+  --version                the version
   --help                   this text
 
 Demo accounts (created in a new accounts file): customer "demo" and customer

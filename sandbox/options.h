@@ -67,6 +67,8 @@ struct Ports {
 struct CommandLine {
   Options options;
   bool help = false;
+  bool version = false;
+  bool verbose = false;
   bool printPorts = true;
   std::string error;  // not empty: the line was not understood
 };

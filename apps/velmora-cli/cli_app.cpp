@@ -38,6 +38,7 @@
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
 #include "client/store/order_databases.h"
+#include "platform/command_line.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 #include "platform/system_paths.h"
@@ -80,11 +81,15 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   std::string problem;
   auto options = parseCliOptions(args, &problem);
   if (!options) {
-    err << "velmora-cli: " << problem << "\n" << kCliUsage;
+    err << "velmora-cli: " << problem << "\nRun with --help for more information.\n";
     return kExitUsage;
   }
   if (options->help) {
-    out << kCliUsage;
+    out << cliHelpText();
+    return 0;
+  }
+  if (options->version) {
+    out << platform::command_line::versionText("velmora-cli") << "\n";
     return 0;
   }
   if (problem = installRootProblem(options->root); !problem.empty()) {

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 
+#include "platform/command_line.h"
+
 namespace velmora::cli {
 
 const char* const kCliUsage =
-    "usage:\n"
+    "Runs:\n"
     "  velmora-cli --root DIR --server HOST:PORT[:RANGE] --user NAME (--password-file FILE | --password-stdin)\n"
     "  velmora-cli --root DIR --quote-only\n"
     "Prints one JSON object per line for every message the main window receives and answers the\n"
@@ -31,41 +33,64 @@ const char* const kCliUsage =
     "  guard STRATEGY_ID MAX_SLIPPAGE_TICKS MAX_FILL_AGE_SECONDS   (0 = off) | guards\n"
     "  ledger | ledger unlock OLDPASSWORD | ledger new [yes]   (a ledger file no key read at login)\n";
 
+namespace {
+
+// The options of a run; the command texts above are its footer.
+void describe(CLI::App& app, CliOptions& options, std::string& refusedPassword) {
+  platform::command_line::prepare(app, "velmora-cli");
+  app.description("The Velmora client without a window, for automation and tests.");
+  app.add_option("--root", options.root, "install root; its bin/Config.ini gives the settings");
+  app.add_option("--server", options.server, "HOST:PORT[:RANGE] of the login gateway");
+  app.add_option("--user", options.user, "account name");
+  app.add_option("--password-file", options.passwordFile, "file whose first line is the password (chmod 600)");
+  app.add_flag("--password-stdin", options.passwordFromStdin, "read the password from the first line of stdin");
+  app.add_flag("--quote-only", options.quoteOnly, "log in for quotes only, without an account");
+  app.add_flag("--verbose", options.verbose, "also write the log to stderr");
+  // Refused with a reason, never used: other users can read a command line.
+  app.add_option("--password", refusedPassword)->group("");
+  app.footer(kCliUsage);
+}
+
+}  // namespace
+
+std::string cliHelpText() {
+  CLI::App app;
+  CliOptions options;
+  std::string refused;
+  describe(app, options, refused);
+  return app.help();
+}
+
 std::optional<CliOptions> parseCliOptions(const std::vector<std::string>& args, std::string* error) {
   CliOptions options;
   auto fail = [&](const std::string& reason) -> std::optional<CliOptions> {
     if (error) *error = reason;
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      options.help = true;
-      return options;
-    } else if (a == "--root") {
-      if (!value(options.root)) return fail("--root needs a folder");
-    } else if (a == "--server") {
-      if (!value(options.server)) return fail("--server needs HOST:PORT[:RANGE]");
-    } else if (a == "--user") {
-      if (!value(options.user)) return fail("--user needs a name");
-    } else if (a == "--password-file") {
-      if (!value(options.passwordFile)) return fail("--password-file needs a file");
-    } else if (a == "--password-stdin") {
-      options.passwordFromStdin = true;
-    } else if (a == "--quote-only") {
-      options.quoteOnly = true;
-    } else if (a == "--password") {
+  CLI::App app;
+  std::string refusedPassword;
+  describe(app, options, refusedPassword);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    options.help = true;
+    return options;
+  } catch (const CLI::CallForVersion&) {
+    options.version = true;
+    return options;
+  } catch (const CLI::ParseError& e) {
+    if (app.count("--password") > 0) {
       return fail(
           "--password is not accepted: other users can read a command line; use --password-file or "
           "--password-stdin");
-    } else {
-      return fail("unknown argument " + a);
     }
+    return fail(e.what());
+  }
+  if (app.count("--password") > 0) {
+    return fail(
+        "--password is not accepted: other users can read a command line; use --password-file or "
+        "--password-stdin");
   }
   if (options.root.empty()) return fail("--root is required");
   if (options.quoteOnly) return options;

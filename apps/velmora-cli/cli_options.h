@@ -14,7 +14,9 @@ struct CliOptions {
   std::string passwordFile;  // first line is the password
   bool passwordFromStdin = false;
   bool quoteOnly = false;
+  bool verbose = false;
   bool help = false;
+  bool version = false;
 };
 
 // Nothing, and a one-line reason in *error, when the arguments do not form
@@ -30,5 +32,7 @@ std::string installRootProblem(const std::string& root);
 std::string passwordFileWarning(const std::string& path);
 
 extern const char* const kCliUsage;
+// The options and, after them, kCliUsage.
+std::string cliHelpText();
 
 }  // namespace velmora::cli

@@ -1,6 +1,7 @@
 #include "apps/velmora-cli/console_view.h"
 
 #include "apps/velmora-cli/console_panel.h"
+#include "platform/log.h"
 
 namespace velmora::cli {
 
@@ -32,6 +33,7 @@ std::string ConsoleLogin::lastStatus() const {
 }
 
 void ConsoleView::showMessage(const std::string& text) {
+  platform::log::warn("box: " + text);
   if (m_printBox) {
     m_printBox(boxJson(text));
   } else {

@@ -4,9 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <unistd.h>
 
 #include "client/deploy/release_signature.h"
+#include "client/deploy/update_check.h"
+#include "platform/command_line.h"
 #include "platform/crypto.h"
+#include "platform/process.h"
 
 namespace velmora::tool {
 
@@ -39,6 +45,34 @@ bool readFile(const fs::path& path, std::string& bytes, std::ostream& err) {
   return true;
 }
 
+// The package with its own update/UpdateList.ini naming `version`: the
+// installed list is what the next start compares, so a package that
+// carried another version would be offered again and again.
+std::optional<std::string> packageOfVersion(const fs::path& package, int version, std::ostream& err) {
+  std::error_code ec;
+  fs::path work = fs::temp_directory_path(ec) / ("velmora-sign-" + std::to_string(::getpid()));
+  fs::remove_all(work, ec);
+  fs::create_directories(work / "tree" / "update", ec);
+  auto cleanup = [&] { fs::remove_all(work, ec); };
+  auto unpacked =
+      platform::process::run("/bin/tar", {"-xzf", package.string(), "-C", (work / "tree").string(), "--no-same-owner"});
+  if (!unpacked || *unpacked != 0) {
+    err << "velmora-tool: " << package.string() << " is not a .tar.gz package\n";
+    cleanup();
+    return std::nullopt;
+  }
+  std::ofstream((work / "tree" / "update" / "UpdateList.ini"), std::ios::binary | std::ios::trunc)
+      << "[update]\nVersion=" << version << "\n";
+  std::vector<std::string> args{"-czf", (work / "package.tar.gz").string(), "-C", (work / "tree").string()};
+  for (const auto& entry : fs::directory_iterator(work / "tree", ec)) args.push_back(entry.path().filename().string());
+  auto packed = platform::process::run("/bin/tar", args);
+  std::string bytes;
+  bool ok = packed && *packed == 0 && readFile(work / "package.tar.gz", bytes, err);
+  cleanup();
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
 int keys(const std::vector<std::string>& args, std::ostream& err) {
   auto pair = deploy::makeSigningKeys();
   if (!pair) {
@@ -54,18 +88,21 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), version);
   if (ec != std::errc() || end != v.data() + v.size() || version <= 0) {
     err << "velmora-tool: --version needs a positive number\n";
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   std::string privateKey;
-  std::string package;
-  if (!readFile(args[3], privateKey, err) || !readFile(args[6], package, err)) return 1;
+  std::string original;
+  if (!readFile(args[3], privateKey, err) || !readFile(args[6], original, err)) return 1;
+  auto versioned = packageOfVersion(args[6], version, err);
+  if (!versioned) return 1;
+  const std::string& package = *versioned;
   fs::path dir = args[7];
   std::string name = fs::path(args[6]).filename().string();
   std::string list = "[update]\nVersion=" + std::to_string(version) + "\nPackage=" + name +
                      "\nSHA256=" + platform::crypto::sha256Hex(package) + "\n";
   if (!deploy::parseReleaseManifest({"Package=" + name, "SHA256=" + platform::crypto::sha256Hex(package)})) {
     err << "velmora-tool: " << name << " is not a plain file name (letters, digits, . - _)\n";
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   auto signature = deploy::signList(privateKey, list);
   if (!signature) {
@@ -76,9 +113,7 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   fs::create_directories(dir, ec2);
   bool ok = writeFile(dir / "UpdateList.ini", list, false, err) &&
             writeFile(dir / "UpdateList.ini.sig", *signature + "\n", false, err);
-  if (ok && fs::weakly_canonical(fs::path(args[6])) != fs::weakly_canonical(dir / name)) {
-    ok = writeFile(dir / name, package, false, err);
-  }
+  if (ok) ok = writeFile(dir / name, package, false, err);
   if (ok) out << (dir / "UpdateList.ini").string() << "\n";
   return ok ? 0 : 1;
 }
@@ -91,7 +126,7 @@ int release(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return sign(args, out, err);
   }
   err << "usage:\n" << kReleaseUsage;
-  return 2;
+  return platform::command_line::kExitUsage;
 }
 
 }  // namespace velmora::tool

@@ -10,12 +10,11 @@
 #include "client/foundation/app_config.h"
 #include "client/foundation/encrypted_text_file.h"
 #include "client/gateway/login_digest.h"
+#include "platform/command_line.h"
 
 namespace velmora::tool {
 
-namespace {
-
-constexpr const char* kUsage =
+const char* const kToolUsage =
     "usage:\n"
     "  velmora-tool container encrypt --config PATH/Config.ini IN OUT   (IN/OUT may be -)\n"
     "  velmora-tool container decrypt --config PATH/Config.ini IN OUT\n"
@@ -24,6 +23,10 @@ constexpr const char* kUsage =
     "  velmora-tool serverlist show --config PATH/Config.ini IN\n"
     "  velmora-tool release keys PRIVATE.pem PUBLIC.pem\n"
     "  velmora-tool release sign --key PRIVATE.pem --version N PACKAGE DIR\n";
+
+namespace {
+
+const char* const kUsage = kToolUsage;
 
 constexpr const char* kContainerCap = "a container holds at most 64 MiB of text";
 // A password line is short; a longer input is not a password file.
@@ -70,7 +73,7 @@ int container(const std::vector<std::string>& args, std::istream& in, std::ostre
   // container encrypt|decrypt --config PATH IN OUT
   if (args.size() != 6 || args[2] != "--config" || (args[1] != "encrypt" && args[1] != "decrypt")) {
     err << kUsage;
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   auto key = containerKey(args[3], err);
   if (!key) return 1;
@@ -97,11 +100,11 @@ int digest(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (args.size() == 3) {
     err << "velmora-tool: the password is not taken from the command line (other users can read it); give it on "
            "stdin or with --password-file FILE\n";
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   if (args.size() != 2 && !fromFile) {
     err << kUsage;
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   std::string text;
   const std::string source = fromFile ? args[3] : "-";
@@ -128,7 +131,7 @@ int serverList(const std::vector<std::string>& args, std::istream& in, std::ostr
   std::size_t at = show ? 2 : 1;
   if (args.size() < at + 3 || args[at] != "--config" || (show && args.size() != at + 3)) {
     err << kUsage;
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   auto key = containerKey(args[at + 1], err);
   if (!key) return 1;
@@ -157,7 +160,7 @@ int serverList(const std::vector<std::string>& args, std::istream& in, std::ostr
   }
   if (entries.empty()) {
     err << "velmora-tool: a server list needs at least one server\n";
-    return 2;
+    return platform::command_line::kExitUsage;
   }
   return write(path, out, file.encode(deploy::formatInstalledList(entries)), err) ? 0 : 1;
 }
@@ -167,14 +170,14 @@ int serverList(const std::vector<std::string>& args, std::istream& in, std::ostr
 int runTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? err : out) << kUsage;
-    return args.empty() ? 2 : 0;
+    return args.empty() ? platform::command_line::kExitUsage : 0;
   }
   if (args[0] == "container") return container(args, in, out, err);
   if (args[0] == "digest") return digest(args, in, out, err);
   if (args[0] == "serverlist") return serverList(args, in, out, err);
   if (args[0] == "release") return release(args, out, err);
   err << "velmora-tool: unknown command " << args[0] << "\n" << kUsage;
-  return 2;
+  return platform::command_line::kExitUsage;
 }
 
 }  // namespace velmora::tool

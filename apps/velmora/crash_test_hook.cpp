@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace velmora::app {
 
@@ -53,6 +54,12 @@ namespace velmora::app {
   std::printf("%p\n", static_cast<void*>(block));
 }
 
+// As a reader thread fails: the main thread waits meanwhile.
+[[gnu::noinline]] void crashByNullWriteOnAThread() {
+  std::thread reader([] { crashByNullWrite(); });
+  reader.join();
+}
+
 // Outside an anonymous namespace: the compiler must not assume Derived is
 // the only implementation and call it directly.
 struct CrashTestBase {
@@ -82,6 +89,7 @@ void crashIfAsked(int argc, char** argv) {
     if (!arg.starts_with(flag)) continue;
     std::string kind = arg.substr(flag.size());
     if (kind == "segv") crashByNullWrite();
+    if (kind == "thread-segv") crashByNullWriteOnAThread();
     if (kind == "bus") crashByBusError();
     if (kind == "ill") crashByIllegalInstruction();
     if (kind == "fpe") crashByDivisionByZero();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTimer>
 #include <csignal>
 
 #include "apps/velmora/login_binding.h"
@@ -61,7 +62,10 @@ void onTerminationSignal(int) {
 }
 
 // SIGINT and SIGTERM end the program the way a confirmed close does, so that
-// the shutdown sequence runs (the terminal's Ctrl-C under ./run).
+// the shutdown sequence runs (the terminal's Ctrl-C under ./run). The request
+// holds until the program ends: a box or window opened after the signal (the
+// login window after a start-up box, the main window after a login) is closed
+// as well.
 class TerminationSignals {
  public:
   explicit TerminationSignals(ui::MainWindow& window) {
@@ -72,14 +76,14 @@ class TerminationSignals {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
     m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [&window] {
+    m_closer.setInterval(100);
+    QObject::connect(&m_closer, &QTimer::timeout, [&window] { closeEverything(window); });
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this, &window] {
       char buffer[16];
       while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
       }
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
-      }
-      window.endModal(0);
+      closeEverything(window);
+      m_closer.start();
     });
   }
   ~TerminationSignals() {
@@ -88,7 +92,15 @@ class TerminationSignals {
   }
 
  private:
+  static void closeEverything(ui::MainWindow& window) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    }
+    window.endModal(0);
+  }
+
   std::unique_ptr<QSocketNotifier> m_notifier;
+  QTimer m_closer;
 };
 
 }  // namespace

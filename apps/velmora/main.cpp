@@ -1,7 +1,28 @@
 // velmora: the trading client.
+#include <string>
+
 #include "apps/velmora/kavendo_app.h"
+#include "platform/command_line.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
-  velmora::app::CKavendoApp app;
-  return app.run(argc, argv);
+  using namespace velmora;
+  bool verbose = false;
+  CLI::App app(
+      "The Velmora trading client: log in to a server of the installed server lists, watch the quote boards and "
+      "charts, trade, and (as the operator) run the replenishment console. Settings: bin/Config.ini of the "
+      "installation. SIGINT and SIGTERM end it in order.");
+  platform::command_line::prepare(app, "velmora");
+  app.add_flag("--verbose", verbose, "also write the log to stderr");
+#ifdef VELMORA_TEST_HOOKS
+  std::string crashKind;
+  app.add_option("--crash-test", crashKind)->group("");  // tests only: fail on purpose
+#endif
+  if (auto code = platform::command_line::parse(app, argc, argv)) return *code;
+  platform::log::open("velmora", verbose);
+  platform::log::info("started");
+  app::CKavendoApp program;
+  int code = program.run(argc, argv);
+  platform::log::info("ended");
+  return code;
 }

@@ -38,6 +38,7 @@ constexpr std::size_t kMaxBuildId = 32;
 constexpr std::size_t kMaxPath = 512;
 constexpr std::size_t kMaxStack = 256 * 1024;
 constexpr std::size_t kCodeAround = 256;
+constexpr std::size_t kMaxThreads = 256;
 
 struct Module {
   std::uint64_t start = 0;
@@ -154,6 +155,20 @@ std::uint64_t parseHex(const char*& p) {
 void skipField(const char*& p) {
   while (*p != ' ' && *p != '\n' && *p != '\0') ++p;
   while (*p == ' ') ++p;
+}
+
+// The end of the mapping that holds `address` (a thread's stack), 0 when none.
+std::uint64_t mappingEnd(std::uint64_t address) {
+  const char* p = g_maps;
+  while (*p != '\0') {
+    std::uint64_t start = parseHex(p);
+    ++p;
+    std::uint64_t end = parseHex(p);
+    if (address >= start && address < end) return end;
+    while (*p != '\n' && *p != '\0') ++p;
+    if (*p == '\n') ++p;
+  }
+  return 0;
 }
 
 // Copies process memory without touching it directly: a page that is gone
@@ -344,28 +359,46 @@ MinidumpSystem readMinidumpSystem() {
   return system;
 }
 
-bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const siginfo_t* info, const ucontext_t* context) {
+bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const siginfo_t* info, const ucontext_t* context,
+                   const MinidumpThread* others, std::size_t otherCount) {
 #if !defined(__x86_64__)
   (void)fd;
   (void)system;
   (void)signal;
   (void)info;
   (void)context;
+  (void)others;
+  (void)otherCount;
   return false;
 #else
   if (context == nullptr) return false;
   const greg_t* g = context->uc_mcontext.gregs;
   auto rip = static_cast<std::uint64_t>(g[REG_RIP]);
   auto rsp = static_cast<std::uint64_t>(g[REG_RSP]);
-  auto tid = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+
+  // The failing thread first, then the others that were stopped.
+  static MinidumpThread threads[kMaxThreads];
+  static std::uint64_t stackStarts[kMaxThreads];
+  static std::uint64_t stackSizes[kMaxThreads];
+  std::size_t threadCount = 0;
+  threads[threadCount++] = {static_cast<pid_t>(::syscall(SYS_gettid)), context};
+  for (std::size_t i = 0; i < otherCount && threadCount < kMaxThreads; ++i) {
+    if (others[i].context != nullptr) threads[threadCount++] = others[i];
+  }
 
   readMaps();
-  std::uint64_t stackEnd = 0;
-  std::size_t modules = collectModules(rsp, stackEnd);
-  // The stack from just below the red zone up to the end of its mapping.
-  std::uint64_t stackStart = (rsp - 128) & ~std::uint64_t{15};
-  std::uint64_t stackSize = stackEnd > stackStart ? stackEnd - stackStart : 0;
-  if (stackSize > kMaxStack) stackSize = kMaxStack;
+  std::uint64_t failingStackEnd = 0;
+  std::size_t modules = collectModules(rsp, failingStackEnd);
+  // Each stack from just below the red zone up to the end of its mapping.
+  std::uint32_t stackRanges = 0;
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    auto sp = static_cast<std::uint64_t>(threads[t].context->uc_mcontext.gregs[REG_RSP]);
+    std::uint64_t end = t == 0 ? failingStackEnd : mappingEnd(sp);
+    stackStarts[t] = (sp - 128) & ~std::uint64_t{15};
+    stackSizes[t] = end > stackStarts[t] ? end - stackStarts[t] : 0;
+    if (stackSizes[t] > kMaxStack) stackSizes[t] = kMaxStack;
+    if (stackSizes[t] > 0) ++stackRanges;
+  }
   // The code around the faulting instruction, when it is in a module.
   std::uint64_t codeStart = 0;
   std::uint64_t codeSize = 0;
@@ -377,17 +410,18 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
     }
   }
 
-  // Layout: header, directory, the fixed streams, the lists, then the
-  // variable parts (names, build ids, memory).
+  // Layout: header, directory, the fixed streams, the contexts, the lists,
+  // then the variable parts (names, build ids, memory).
   const std::size_t directory = 32;
   const std::size_t systemInfo = directory + kStreamCount * 12;  // 104
   const std::size_t csdString = systemInfo + 56;                 // 160
   const std::size_t miscInfo = csdString + 8;                    // 168
   const std::size_t exception = miscInfo + 24;                   // 192
-  const std::size_t contextAt = exception + 168;                 // 360
-  const std::size_t threadList = contextAt + kContextSize;       // 1592
-  const std::size_t memoryList = threadList + 4 + 48 + 4;        // 1648
-  const std::uint32_t memoryRanges = (stackSize > 0 ? 1 : 0) + (codeSize > 0 ? 1 : 0);
+  const std::size_t contextAt = exception + 168;                 // 360, then one per thread
+  const std::size_t threadList = contextAt + kContextSize * threadCount;
+  const std::size_t threadListSize = 4 + 48 * threadCount;
+  const std::size_t memoryList = (threadList + threadListSize + 7) & ~std::size_t{7};
+  const std::uint32_t memoryRanges = stackRanges + (codeSize > 0 ? 1 : 0);
   const std::size_t moduleList = (memoryList + 4 + 16 * memoryRanges + 7) & ~std::size_t{7};
   std::size_t variable = moduleList + 4 + 108 * modules;
   variable = (variable + 7) & ~std::size_t{7};
@@ -396,8 +430,9 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
     variable += stringSize(toUtf16(g_modules[i].path, g_modules[i].pathLength)) + cvSize(g_modules[i]);
   }
   const std::size_t memoryData = (variable + 15) & ~std::size_t{15};
-  const std::size_t stackData = memoryData;
-  const std::size_t codeData = stackData + stackSize;
+  std::size_t stacksSize = 0;
+  for (std::size_t t = 0; t < threadCount; ++t) stacksSize += stackSizes[t];
+  const std::size_t codeData = memoryData + stacksSize;
 
   Output out(fd);
   // Header.
@@ -417,7 +452,7 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
   entry(kSystemInfoStream, 56, systemInfo);
   entry(kMiscInfoStream, 24, miscInfo);
   entry(kExceptionStream, 168, exception);
-  entry(kThreadListStream, 4 + 48, threadList);
+  entry(kThreadListStream, threadListSize, threadList);
   entry(kMemoryListStream, 4 + 16 * memoryRanges, memoryList);
   entry(kModuleListStream, 4 + 108 * modules, moduleList);
   // System info.
@@ -443,7 +478,7 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
   out.value<std::uint32_t>(static_cast<std::uint32_t>(::getpid()));
   out.zeros(12);
   // Exception.
-  out.value<std::uint32_t>(tid);
+  out.value<std::uint32_t>(static_cast<std::uint32_t>(threads[0].tid));
   out.value<std::uint32_t>(0);
   out.value<std::uint32_t>(static_cast<std::uint32_t>(signal));
   out.value<std::uint32_t>(info != nullptr ? static_cast<std::uint32_t>(info->si_code) : 0);
@@ -455,25 +490,32 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
   out.zeros(15 * 8);
   out.value<std::uint32_t>(kContextSize);
   out.value<std::uint32_t>(contextAt);
-  // Context.
-  putContext(out, context);
-  // Thread list: the failing thread.
-  out.value<std::uint32_t>(1);
-  out.value<std::uint32_t>(tid);
-  out.zeros(12);  // suspend count, priority class, priority
-  out.value<std::uint64_t>(0);
-  out.value<std::uint64_t>(stackStart);
-  out.value<std::uint32_t>(static_cast<std::uint32_t>(stackSize));
-  out.value<std::uint32_t>(static_cast<std::uint32_t>(stackData));
-  out.value<std::uint32_t>(kContextSize);
-  out.value<std::uint32_t>(contextAt);
+  // Contexts, one per thread.
+  for (std::size_t t = 0; t < threadCount; ++t) putContext(out, threads[t].context);
+  // Thread list.
+  out.value<std::uint32_t>(static_cast<std::uint32_t>(threadCount));
+  std::size_t stackAt = memoryData;
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(threads[t].tid));
+    out.zeros(12);  // suspend count, priority class, priority
+    out.value<std::uint64_t>(0);
+    out.value<std::uint64_t>(stackStarts[t]);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackSizes[t]));
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackSizes[t] > 0 ? stackAt : 0));
+    out.value<std::uint32_t>(kContextSize);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(contextAt + kContextSize * t));
+    stackAt += stackSizes[t];
+  }
   out.alignTo(8);
   // Memory list.
   out.value<std::uint32_t>(memoryRanges);
-  if (stackSize > 0) {
-    out.value<std::uint64_t>(stackStart);
-    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackSize));
-    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackData));
+  stackAt = memoryData;
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    if (stackSizes[t] == 0) continue;
+    out.value<std::uint64_t>(stackStarts[t]);
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackSizes[t]));
+    out.value<std::uint32_t>(static_cast<std::uint32_t>(stackAt));
+    stackAt += stackSizes[t];
   }
   if (codeSize > 0) {
     out.value<std::uint64_t>(codeStart);
@@ -515,7 +557,9 @@ bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const sigin
     }
   }
   out.alignTo(16);
-  if (stackSize > 0) out.putMemory(stackStart, stackSize);
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    if (stackSizes[t] > 0) out.putMemory(stackStarts[t], stackSizes[t]);
+  }
   if (codeSize > 0) out.putMemory(codeStart, codeSize);
   out.flush();
   return out.ok() && out.position() == codeData + codeSize;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <ucontext.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmora::deploy {
@@ -18,12 +19,20 @@ struct MinidumpSystem {
 };
 MinidumpSystem readMinidumpSystem();
 
-// Writes a minidump of the calling thread to `fd`: header, system info, misc
-// info (process id), the exception (signal, code, address) with the thread's
-// context, the thread list with its stack, the module list with ELF build ids
-// (from /proc/self/maps) and the memory list. Async-signal-safe: no
-// allocation, no locks, only static buffers, so it runs once per process.
-// x86-64 only; elsewhere it writes nothing and returns false.
-bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const siginfo_t* info, const ucontext_t* context);
+// A thread of the process as it was stopped: its id and registers.
+struct MinidumpThread {
+  pid_t tid = 0;
+  const ucontext_t* context = nullptr;
+};
+
+// Writes a minidump to `fd`: header, system info, misc info (process id), the
+// exception (signal, code, address) with the failing thread's context, the
+// thread list (the failing thread, then `others`) with each thread's context
+// and stack, the module list with ELF build ids (from /proc/self/maps) and the
+// memory list. Async-signal-safe: no allocation, no locks, only static
+// buffers, so it runs once per process. x86-64 only; elsewhere it writes
+// nothing and returns false.
+bool writeMinidump(int fd, const MinidumpSystem& system, int signal, const siginfo_t* info, const ucontext_t* context,
+                   const MinidumpThread* others = nullptr, std::size_t otherCount = 0);
 
 }  // namespace velmora::deploy

@@ -77,7 +77,7 @@ std::optional<SpeedTestCommand> parseSpeedTestCommand(const std::string& argumen
 }
 
 std::string speedTestProgramPath(const shell::InstallPaths& paths) {
-  return paths.testDir + "pingwell";
+  return paths.programRoot + "/test/pingwell";
 }
 
 std::string installedListPath(const shell::InstallPaths& paths, bool live) {

@@ -1,7 +1,6 @@
 #include "client/deploy/updater.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/deploy/installation_in_use.h"
 #include "client/deploy/release_signature.h"
 #include "client/deploy/update_check.h"
 #include "client/deploy/web_get.h"
@@ -61,6 +61,11 @@ bool swapIn(const fs::path& staged, const fs::path& live) {
 
 int runUpdater(const UpdaterOptions& options, std::ostream& log) {
   const fs::path root = options.root;
+  if (::access((root / "bin").c_str(), W_OK) != 0) {
+    log << "velmora-update: " << root.string()
+        << " belongs to the package manager; it is updated with the package (apt upgrade velmora)\n";
+    return kUpdatePackaged;
+  }
   shell::AppConfig config((root / "bin" / "Config.ini").string());
   std::string listUrl = config.updateListUrl();
   if (listUrl.empty()) {
@@ -116,6 +121,14 @@ int runUpdater(const UpdaterOptions& options, std::ostream& log) {
     cleanup();
     return kUpdateFailed;
   }
+  int packaged = localUpdateVersion((work / "unpacked" / "update" / "UpdateList.ini").string());
+  if (packaged != manifest->version) {
+    log << "velmora-update: 更新包的版本 (" << packaged << ") 与更新列表的版本 (" << manifest->version
+        << ") 不符，安装未作任何更改 (the package's update/UpdateList.ini does not carry the signed version; nothing "
+           "was changed)\n";
+    cleanup();
+    return kUpdateRefused;
+  }
   std::vector<std::string> staged;
   for (const char* folder : kReplacedFolders) {
     fs::path from = work / "unpacked" / folder;
@@ -132,18 +145,25 @@ int runUpdater(const UpdaterOptions& options, std::ostream& log) {
     }
     staged.push_back(folder);
   }
-  for (const auto& folder : staged) {
-    if (!swapIn(work / (folder + ".new"), root / folder)) {
-      log << "velmora-update: cannot replace " << folder << "\n";
-      cleanup();
-      return kUpdateFailed;
+  if (options.progress != nullptr) *options.progress << kUpdateStagedLine << std::endl;
+  if (installationInUse(root.string())) {
+    log << "velmora-update: version " << manifest->version
+        << " is ready; it is installed once every client of this installation has ended\n";
+  }
+  {
+    // Running clients are never ended: their sessions and consoles are the
+    // user's. The lock also keeps new ones from starting mid-swap.
+    InstallationExclusive alone(root.string());
+    for (const auto& folder : staged) {
+      if (!swapIn(work / (folder + ".new"), root / folder)) {
+        log << "velmora-update: cannot replace " << folder << "\n";
+        cleanup();
+        return kUpdateFailed;
+      }
     }
   }
   cleanup();
   log << "velmora-update: version " << manifest->version << " installed\n";
-
-  // Only the client that started us is asked to end.
-  if (options.clientPid > 0 && options.clientPid == ::getppid()) ::kill(options.clientPid, SIGTERM);
   if (options.startClient) platform::process::start((root / "bin" / "velmora").string(), {});
   return kUpdateDone;
 }

@@ -8,16 +8,22 @@
 namespace velmora::deploy {
 
 struct UpdaterOptions {
-  std::string root;     // the installation (holds bin/, update/ ...)
-  pid_t clientPid = 0;  // the client that started us: asked to end once replaced
+  std::string root;  // the installation (holds bin/, update/ ...)
   bool startClient = true;
+  // Told kUpdateStagedLine once the release is checked and staged, before
+  // the updater waits for the running clients to end (the client that
+  // started it reads this on the updater's stdout).
+  std::ostream* progress = nullptr;
 };
+
+inline constexpr const char* kUpdateStagedLine = "staged";
 
 // Exit codes of velmora-update.
 inline constexpr int kUpdateDone = 0;
 inline constexpr int kUpdateNotReached = 2;  // list or package not downloaded
-inline constexpr int kUpdateRefused = 3;     // signature or digest wrong: nothing changed
+inline constexpr int kUpdateRefused = 3;     // signature, digest or version wrong: nothing changed
 inline constexpr int kUpdateFailed = 4;      // unpacking or replacing failed
+inline constexpr int kUpdatePackaged = 5;    // a package manager's installation: not ours to change
 
 inline constexpr const char* kUpdatePublicKeyFile = "UpdatePublicKey.pem";
 

@@ -5,6 +5,7 @@
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/reply_slots.h"
 #include "client/gateway/requests.h"
+#include "client/records/records.h"
 #include "platform/hub.h"
 
 namespace velmora::desk {
@@ -16,6 +17,9 @@ namespace velmora::desk {
 // GUI thread.
 int placeOrder(const gateway::NewOrderRequest& request, const gateway::IConnectionLookup& lookup,
                ReplySlots& replySlots, const std::function<void(const gateway::NewOrderRequest&)>& recordRow);
+
+// One log line for a reply to a sent order (11092).
+void logOrderReply(const gateway::OrderInfo& reply);
 
 // Registers placeOrder as the hub's handler for 11119. The references must
 // outlive the registration.

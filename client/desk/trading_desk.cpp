@@ -70,7 +70,10 @@ void TradingDesk::registerHandlers() {
   on(Msg::CancelSelectedOrder, [this](const Message&) { m_entry.onCancelSelected(); });
   withPayload.operator()<std::vector<OrderRow>>(
       Msg::CancelAllOrders, [this](const std::vector<OrderRow>& rows) { m_entry.onCancelAll(rows); });
-  withPayload.operator()<OrderInfo>(Msg::NewOrderReply, [this](const OrderInfo& i) { m_tables.applyOrderInfo(i); });
+  withPayload.operator()<OrderInfo>(Msg::NewOrderReply, [this](const OrderInfo& i) {
+    logOrderReply(i);
+    m_tables.applyOrderInfo(i);
+  });
   withPayload.operator()<OrderInfo>(Msg::CancelOrderReply, [this](const OrderInfo& i) { m_entry.onCancelReply(i); });
   withPayload.operator()<OrderInfo>(Msg::CancelAllReply, [this](const OrderInfo& i) { m_entry.onCancelAllReply(i); });
   withPayload.operator()<PanelCommandRecord>(

@@ -1,5 +1,7 @@
 #include "client/foundation/install_paths.h"
 
+#include <cstdlib>
+
 #include "platform/system_paths.h"
 
 namespace velmora::shell {
@@ -9,7 +11,9 @@ namespace {
 InstallPaths withRoot(std::string root, std::string binDir) {
   InstallPaths p;
   p.installRoot = std::move(root);
+  p.programRoot = p.installRoot;
   p.binDir = std::move(binDir);
+  p.programBinDir = p.binDir;
   p.dataDir = p.installRoot + "/data/";
   p.updateDir = p.installRoot + "/update/";
   p.testDir = p.installRoot + "/test/";
@@ -38,7 +42,13 @@ InstallPaths InstallPaths::fromRoot(const std::string& root) {
 }
 
 InstallPaths InstallPaths::forRunningProgram() {
-  return fromExecutable(platform::paths::executablePath());
+  InstallPaths programs = fromExecutable(platform::paths::executablePath());
+  const char* userRoot = std::getenv("VELMORA_USER_ROOT");
+  if (userRoot == nullptr || *userRoot != '/') return programs;
+  InstallPaths paths = fromRoot(userRoot);
+  paths.programRoot = programs.installRoot;
+  paths.programBinDir = programs.binDir;
+  return paths;
 }
 
 }  // namespace velmora::shell

@@ -8,6 +8,11 @@ namespace velmora::shell {
 // program and never changed afterwards. Folder paths end in "/", except
 // installRoot.
 struct InstallPaths {
+  // The installation of the programs (bin/velmora, bin/horavel,
+  // test/pingwell, update/velmora-update); the same as installRoot unless the
+  // user's files live apart from the programs (a packaged installation).
+  std::string programRoot;
+  std::string programBinDir;  // the folder of velmora and horavel, ending in "/"
   std::string installRoot;
   std::string binDir;
   std::string dataDir;
@@ -23,7 +28,10 @@ struct InstallPaths {
   // From an install root given directly (the headless client's --root).
   static InstallPaths fromRoot(const std::string& root);
 
-  // For the running program (/proc/self/exe).
+  // For the running program (/proc/self/exe). When $VELMORA_USER_ROOT names
+  // an absolute folder, the user's files (Config.ini, the server lists,
+  // usr/, data/, update/UpdateList.ini) live there instead, and only the
+  // programs are taken from the program's own installation.
   static InstallPaths forRunningProgram();
 };
 

@@ -9,6 +9,7 @@
 #include "client/gateway/login_process.h"
 #include "client/gateway/login_reply.h"
 #include "client/gateway/user_profile.h"
+#include "platform/log.h"
 
 namespace velmora::gateway {
 
@@ -111,6 +112,8 @@ void runLoginAttempt(LoginContext& context, CLoginProcess& process, ILogin& wind
     }
     status = process.loginStatus();
     if (status == kLoginAccepted) {
+      platform::log::info("login of " + user + " at " + server->host + ":" + std::to_string(server->port) +
+                          ": accepted");
       window.showStatus(login_text::kSuccess);
       if (serverIndex >= 0) {
         (live ? context.serveListIndexTrue : context.serveListIndexAnalog).store(serverIndex);
@@ -123,6 +126,7 @@ void runLoginAttempt(LoginContext& context, CLoginProcess& process, ILogin& wind
     }
     failure = failureText(status);
   }
+  platform::log::warn("login of " + user + " at " + server->host + ":" + std::to_string(server->port) + ": " + failure);
   window.showStatus(failure);
   context.loginResult.store(-2);
   process.stop();

@@ -1,4 +1,5 @@
 #include "client/replenish/copy_ledger.h"
+#include "platform/log.h"
 
 namespace velmora::replenish {
 
@@ -100,6 +101,9 @@ void CopyLedger::setListener(Listener listener) {
 }
 
 void CopyLedger::tell(const store::CopyRecord& record) {
+  platform::log::info("copy of " + record.customer + " order " + record.customerOid + " fill " + record.fnum + ": " +
+                      record.state + " " + record.side + " " + record.quantity + " " + record.code + " ref " +
+                      record.cid + (record.note.empty() ? "" : " (" + record.note + ")"));
   Listener listener;
   {
     std::lock_guard lock(m_lock);

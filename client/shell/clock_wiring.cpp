@@ -19,7 +19,7 @@ void wireServerClock(CKavendoDlg& dialog, deploy::ServerClock& clock, bool statu
 }
 
 deploy::ServerClock::Deps serverClockDeps(platform::Hub& hub, const InstallPaths& paths) {
-  return {hub, paths.binDir + "horavel", paths.binDir + "Config.ini"};
+  return {hub, paths.programBinDir + "horavel", paths.binDir + "Config.ini"};
 }
 
 }  // namespace velmora::shell

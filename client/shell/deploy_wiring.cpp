@@ -8,9 +8,10 @@ namespace velmora::shell {
 DeployServices makeDeployServices(const InstallPaths& paths, IMessageBox* messageBox) {
   AppConfig config(paths.binDir + "Config.ini");
   DeployServices services;
+  services.inUse = std::make_unique<deploy::InstallationInUse>(paths.installRoot);
   services.updateCheck = std::make_unique<deploy::UpdateCheck>(deploy::UpdateCheck::Deps{
       config.updateListUrl(), paths.updateDir + "UpdateList.ini", platform::paths::tempDir(),
-      [dir = paths.updateDir] { return deploy::launchInstalledUpdater(dir); }, messageBox, 1000});
+      [dir = paths.programRoot + "/update/"] { return deploy::launchInstalledUpdater(dir); }, messageBox, 1000});
   services.usageReport = std::make_unique<deploy::UsageReport>(config.statisticsHost());
   return services;
 }

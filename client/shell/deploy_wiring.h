@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/deploy/installation_in_use.h"
 #include "client/deploy/update_check.h"
 #include "client/deploy/usage_report.h"
 #include "client/shell/kavendo_dlg.h"
@@ -11,6 +12,8 @@ namespace velmora::shell {
 // The update check and the usage report of an installation, made from its
 // Config.ini and folders.
 struct DeployServices {
+  // Held for the client's life: the updater waits for it to end.
+  std::unique_ptr<deploy::InstallationInUse> inUse;
   std::unique_ptr<deploy::UpdateCheck> updateCheck;
   std::unique_ptr<deploy::UsageReport> usageReport;
 };

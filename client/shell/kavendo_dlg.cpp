@@ -5,6 +5,7 @@
 
 #include "client/foundation/encrypted_text_file.h"
 #include "client/foundation/usr_config.h"
+#include "platform/log.h"
 
 namespace velmora::shell {
 
@@ -163,8 +164,7 @@ void CKavendoDlg::initBeforeLogin() {
   m_view.setButtonChecked(0, true);
   // 7.
   m_loginContext.loginResult = -2;
-  std::string keyProblem;
-  if (auto key = m_config.containerKey(&keyProblem)) {
+  if (auto key = m_config.containerKey()) {
     UsrConfig usr = UsrConfig::load(EncryptedTextFile(*key), m_paths.usrDir + kUsrConfigFileName);
     m_rememberedUser = usr.userName;
     m_loginContext.serveListIndexAnalog = usr.serveListIndexAnalog;
@@ -172,9 +172,10 @@ void CKavendoDlg::initBeforeLogin() {
   } else {
     // Every encrypted file of the installation needs the key: say so once,
     // before the login window shows what fails for want of it.
-    m_view.showMessage(keyProblem +
-                       ".\nWithout it the server lists and the user settings (usrcfg.ini) can be neither read nor "
-                       "written.");
+    bool missing = m_config.readString("security", "ContainerKey", "").empty();
+    m_view.showMessage("配置文件 " + m_config.path() + " 的 [security] ContainerKey " +
+                       (missing ? "缺失" : "不是64位十六进制数字") +
+                       "。\n没有它，服务器列表和用户设置（usrcfg.ini）都无法读写。");
   }
 }
 
@@ -244,6 +245,7 @@ void CKavendoDlg::sendInitialStates() {
 
 int CKavendoDlg::onConnectionState(int role, int state) {
   if (auto pane = connectionStatusText(role, state, m_versionNoticeShown)) {
+    platform::log::info("connection " + std::to_string(role) + " state " + std::to_string(state) + ": " + pane->text);
     m_view.setStatusText(pane->pane, pane->text);
     call(m_hooks.connectionNotice, role, state);
   }

@@ -21,6 +21,7 @@
 #include "gui/windows/search_order_dlg.h"
 #include "gui/windows/trade_dlg.h"
 #include "gui/windows/window_shortcuts.h"
+#include "platform/log.h"
 
 namespace velmora::ui {
 
@@ -99,6 +100,7 @@ QWidget* MainWindow::boxParent() {
 }
 
 void MainWindow::showMessage(const std::string& text) {
+  platform::log::warn("box: " + text);
   runOnThreadOf(this, [this, t = fromUtf8(text)] { showOkBox(boxParent(), t); });
 }
 

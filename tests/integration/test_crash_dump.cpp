@@ -45,8 +45,8 @@ int runVelmoraIn(const std::string& dir, const std::string& kind, const std::str
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string lldbBacktrace(const std::string& dump) {
-  std::string command = "lldb --batch -o 'thread backtrace' -c '" + dump + "' 2>&1";
+std::string lldb(const std::string& dump, const std::string& what) {
+  std::string command = "lldb --batch -o '" + what + "' -c '" + dump + "' 2>&1";
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -65,8 +65,28 @@ TEST_P(CrashDump, ExitCodeOneAndADumpThatLldbReads) {
   EXPECT_EQ(runVelmoraIn(dir.path(), GetParam().kind), 1);
   std::string dump = dir.file("crashdump.dmp");
   ASSERT_TRUE(std::filesystem::exists(dump));
-  std::string backtrace = lldbBacktrace(dump);
+  std::string backtrace = lldb(dump, "thread backtrace");
   EXPECT_NE(backtrace.find(GetParam().function), std::string::npos) << backtrace;
+}
+
+TEST(CrashDumpThreads, AFailingReaderThreadGivesADumpOfEveryThread) {
+  if (!std::filesystem::exists(kVelmora)) GTEST_SKIP() << "built without the GUI program";
+#ifdef VELMORA_SANITIZED
+  GTEST_SKIP() << "the sanitizers handle fatal signals themselves";
+#endif
+  velmora::testing::TempDir dir;
+  EXPECT_EQ(runVelmoraIn(dir.path(), "thread-segv"), 1);
+  std::string dump = dir.file("crashdump.dmp");
+  ASSERT_TRUE(std::filesystem::exists(dump));
+  // The failing thread is the one lldb selects; the main thread waiting for
+  // it is there too, with a stack that reaches main.
+  EXPECT_NE(lldb(dump, "thread backtrace").find("crashByNullWrite"), std::string::npos);
+  std::string all = lldb(dump, "thread backtrace all");
+  std::size_t threads = 0;
+  for (auto at = all.find("thread #"); at != std::string::npos; at = all.find("thread #", at + 1)) ++threads;
+  EXPECT_GT(threads, 1u) << all;
+  EXPECT_NE(all.find("crashByNullWriteOnAThread"), std::string::npos) << all;
+  EXPECT_NE(all.find("main"), std::string::npos) << all;
 }
 
 TEST(CrashDumpPlace, AnUnwritableFolderSendsTheDumpToTheStateFolder) {

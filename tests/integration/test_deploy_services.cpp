@@ -2,9 +2,11 @@
 // deployment pages.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "client/deploy/release_signature.h"
 #include "client/deploy/update_check.h"
@@ -13,6 +15,7 @@
 #include "platform/crypto.h"
 #include "platform/process.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/cli_child.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,7 +97,7 @@ TEST_P(UpdateChecks, ShowTheOutcomeAndStartTheUpdaterOnlyForANewerRelease) {
   deploy::UpdateCheck check({url, m_root.file("update/UpdateList.ini"), m_root.path(),
                              [&] {
                                launched = true;
-                               return true;
+                               return std::optional<deploy::UpdaterProcess>(deploy::UpdaterProcess{});
                              },
                              nullptr, 0});
   RecordingLogin login;
@@ -127,10 +130,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeployAgainstSandbox, AnEmptyAddressFailsTheCheck) {
-  deploy::UpdateCheck check({"", m_root.file("update/UpdateList.ini"), m_root.path(), [] { return true; }, nullptr, 0});
+  deploy::UpdateCheck check({"", m_root.file("update/UpdateList.ini"), m_root.path(),
+                             [] { return std::optional<deploy::UpdaterProcess>(deploy::UpdaterProcess{}); }, nullptr,
+                             0});
   RecordingLogin login;
   check.run(login);
   EXPECT_EQ(login.statuses.back(), deploy::kUpdateServerFailedText);
+  EXPECT_TRUE(login.enabled);
+}
+
+TEST_F(DeployAgainstSandbox, AnUpdaterThatGivesUpShowsWhyAndTheSameVersionIsNotTriedAgain) {
+  m_release.write("UpdateList.ini", "Version=12\n");
+  m_root.write("update/UpdateList.ini", "Version=11\n");
+  int launches = 0;
+  deploy::UpdateCheck check({listUrl(), m_root.file("update/UpdateList.ini"), m_root.path(),
+                             [&]() -> std::optional<deploy::UpdaterProcess> {
+                               ++launches;
+                               // An updater that refuses the release: exit code 3.
+                               int out[2];
+                               if (::pipe(out) != 0) return std::nullopt;
+                               pid_t pid = ::fork();
+                               if (pid == 0) ::_exit(deploy::kUpdateRefused);
+                               ::close(out[1]);
+                               return deploy::UpdaterProcess{pid, out[0]};
+                             },
+                             nullptr, 0});
+  RecordingLogin login;
+  check.run(login);
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(login.statuses.back(), deploy::updaterFailureText(deploy::kUpdateRefused));
+  EXPECT_TRUE(login.enabled);  // the installed version logs in
+  check.run(login);
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(login.statuses.back(), deploy::kUpdateTriedText);
   EXPECT_TRUE(login.enabled);
 }
 
@@ -147,12 +179,12 @@ class Updater : public DeployAgainstSandbox {
     m_root.write("update/UpdateList.ini", "Version=11\n");
   }
 
-  std::string makePackage(const std::string& content) {
+  std::string makePackage(const std::string& content, int packagedVersion = 12) {
     velmora::testing::TempDir tree;
     std::filesystem::create_directories(tree.file("bin"));
     std::filesystem::create_directories(tree.file("update"));
     tree.write("bin/velmora", content);
-    tree.write("update/UpdateList.ini", "Version=12\n");
+    tree.write("update/UpdateList.ini", "Version=" + std::to_string(packagedVersion) + "\n");
     auto rc = platform::process::run("/bin/tar",
                                      {"-czf", m_release.file("velmora-12.tar.gz"), "-C", tree.path(), "bin", "update"});
     EXPECT_EQ(rc, 0);
@@ -188,18 +220,54 @@ TEST_F(Updater, AVerifiedReleaseReplacesTheProgramsAndKeepsTheSettings) {
   }
 }
 
+TEST_F(Updater, WaitsForARunningSessionInsteadOfEndingIt) {
+  std::string package = makePackage("new program");
+  publish("Version=12\nPackage=velmora-12.tar.gz\nSHA256=" + platform::crypto::sha256Hex(package) + "\n", m_keys.first);
+  m_root.write("bin/Config.ini", "[Update]\nUpdateListUrl=" + listUrl() + "\n[login]\nQuoteOnlyServer=127.0.0.1:" +
+                                     std::to_string(m_sandbox.ports().gateway) +
+                                     ":QX27PLWNTA4K\n[security]\nContainerKey=" + velmora::testing::kTestKeyHex + "\n");
+  std::filesystem::copy_file(std::string(VELMORA_BINARY_DIR) + "/apps/velmora-update/velmora-update",
+                             m_root.file("update/velmora-update"));
+  ::setenv("XDG_DATA_HOME", m_root.file("data").c_str(), 1);
+  velmora::testing::CliChild session(std::string(VELMORA_BINARY_DIR) + "/apps/velmora-cli/velmora-cli",
+                                     {"--root", m_root.path(), "--quote-only"});
+  ASSERT_TRUE(session.saw(R"({"event":"login","result":1)"));
+
+  // Started as the client starts it; it stages the release, then waits.
+  auto updater = deploy::launchInstalledUpdater(m_root.file("update/"));
+  ASSERT_TRUE(updater);
+  std::string said;
+  char buffer[64];
+  for (ssize_t n;
+       said.find("staged\n") == std::string::npos && (n = ::read(updater->output, buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(updater->output);
+  ASSERT_NE(said.find("staged\n"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(::waitpid(updater->pid, nullptr, WNOHANG), 0) << "the updater did not wait";
+  session.send("connections");
+  EXPECT_TRUE(session.saw(R"("cmd":"connections")")) << "the session was ended";
+  EXPECT_EQ(m_root.read("bin/velmora"), "old program");
+
+  session.quit();
+  EXPECT_EQ(platform::process::wait(updater->pid), deploy::kUpdateDone);
+  EXPECT_EQ(m_root.read("bin/velmora"), "new program");
+}
+
 struct RefusalCase {
   const char* name;
   bool wrongDigest;
   bool wrongKey;
   bool tamperedAfterSigning;
+  int packagedVersion = 12;  // what the package's own update list says
 };
 
 class UpdaterRefusals : public Updater, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(UpdaterRefusals, LeaveTheInstallationUntouched) {
   const auto& c = GetParam();
-  std::string package = makePackage("evil program");
+  std::string package = makePackage("evil program", c.packagedVersion);
   std::string digest =
       c.wrongDigest ? platform::crypto::sha256Hex("something else") : platform::crypto::sha256Hex(package);
   std::string list = "Version=12\nPackage=velmora-12.tar.gz\nSHA256=" + digest + "\n";
@@ -213,7 +281,8 @@ TEST_P(UpdaterRefusals, LeaveTheInstallationUntouched) {
 INSTANTIATE_TEST_SUITE_P(Releases, UpdaterRefusals,
                          ::testing::Values(RefusalCase{"WrongDigest", true, false, false},
                                            RefusalCase{"SignedByAnotherKey", false, true, false},
-                                           RefusalCase{"ListChangedAfterSigning", false, false, true}),
+                                           RefusalCase{"ListChangedAfterSigning", false, false, true},
+                                           RefusalCase{"PackageCarriesAnotherVersion", false, false, false, 11}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeployAgainstSandbox, OneStartReportsOnceWithTheMarkAndNoAdapterReportsNothing) {

@@ -67,6 +67,21 @@ class CliChild {
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;
   }
+  // Sends the signal and waits up to `timeout` for the exit: its exit code,
+  // 128 + the signal that ended it, or -1 when it had to be killed.
+  int endWith(int signal, std::chrono::milliseconds timeout) {
+    if (m_pid <= 0) return -1;
+    ::kill(m_pid, signal);
+    int status = 0;
+    bool ended = eventually([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeout);
+    if (!ended) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
   // "quit", then waits for the exit.
   void quit() {
     if (m_pid <= 0) return;

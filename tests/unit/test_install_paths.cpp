@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "client/foundation/install_paths.h"
 
 using velmora::shell::InstallPaths;
@@ -44,4 +46,20 @@ TEST(InstallPaths, FromRootIgnoresTrailingSlashes) {
   EXPECT_EQ(p.installRoot, "/srv/velmora");
   EXPECT_EQ(p.binDir, "/srv/velmora/bin/");
   EXPECT_EQ(p.usrDir, "/srv/velmora/usr/");
+}
+
+TEST(InstallPaths, AUserRootHoldsTheUsersFilesAndThePackageTheProgramsAndNothingElse) {
+  InstallPaths own = InstallPaths::forRunningProgram();
+  ::setenv("VELMORA_USER_ROOT", "/home/u/.local/share/Velmora/install", 1);
+  InstallPaths split = InstallPaths::forRunningProgram();
+  ::setenv("VELMORA_USER_ROOT", "relative/is/ignored", 1);
+  InstallPaths relative = InstallPaths::forRunningProgram();
+  ::unsetenv("VELMORA_USER_ROOT");
+  EXPECT_EQ(split.installRoot, "/home/u/.local/share/Velmora/install");
+  EXPECT_EQ(split.binDir, "/home/u/.local/share/Velmora/install/bin/");
+  EXPECT_EQ(split.testDir, "/home/u/.local/share/Velmora/install/test/");
+  EXPECT_EQ(split.programRoot, own.installRoot);
+  EXPECT_EQ(split.programBinDir, own.binDir);
+  EXPECT_EQ(relative.installRoot, own.installRoot);
+  EXPECT_EQ(own.programRoot, own.installRoot);
 }

@@ -186,8 +186,8 @@ TEST_F(KavendoDlgFixture, AMissingOrMalformedContainerKeyIsReportedOnceAtStart) 
     const char* config;
     const char* says;  // empty: no message
   } rows[] = {
-      {"[trade]\nmarket=analog\n", "has no [security] ContainerKey"},
-      {"[security]\nContainerKey=0011zz\n", "must be 64 hexadecimal digits"},
+      {"[trade]\nmarket=analog\n", "[security] ContainerKey 缺失"},
+      {"[security]\nContainerKey=0011zz\n", "[security] ContainerKey 不是64位十六进制数字"},
       {"[security]\nContainerKey=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n", ""},
   };
   for (const auto& row : rows) {

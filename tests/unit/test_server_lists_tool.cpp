@@ -41,7 +41,7 @@ TEST(ServerListTool, RefusesBadEntriesAndMissingKeys) {
   std::string err;
   EXPECT_EQ(tool({"serverlist", "--config", dir.file("Config.ini"), dir.file("l.ini"), "a,Fast:host"}, out, err), 1);
   EXPECT_NE(err.find("a,Fast:host"), std::string::npos);
-  EXPECT_EQ(tool({"serverlist", "--config", dir.file("Config.ini"), dir.file("l.ini")}, out, err), 2);
+  EXPECT_EQ(tool({"serverlist", "--config", dir.file("Config.ini"), dir.file("l.ini")}, out, err), 64);
   EXPECT_EQ(tool({"serverlist", "--config", dir.file("none.ini"), dir.file("l.ini"), "a,F:h:1"}, out, err), 1);
   EXPECT_NE(err.find("cannot read " + dir.file("none.ini")), std::string::npos);
   dir.write("nokey.ini", "[security]\n");

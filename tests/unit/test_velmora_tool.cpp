@@ -149,11 +149,11 @@ TEST_F(ToolFolder, BadInputsAnswerOneLineAndTheirExitStatus) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("o")));
 }
 
-TEST_F(ToolFolder, UsageMistakesExitTwo) {
-  EXPECT_EQ(tool({"frobnicate"}, "", out, err), 2);
-  EXPECT_EQ(tool({}, "", out, err), 2);
-  EXPECT_EQ(tool({"container", "encrypt", config(), "-", "-"}, "", out, err), 2);
-  EXPECT_EQ(tool({"digest"}, "", out, err), 2);
+TEST_F(ToolFolder, UsageMistakesExit64) {
+  EXPECT_EQ(tool({"frobnicate"}, "", out, err), 64);
+  EXPECT_EQ(tool({}, "", out, err), 64);
+  EXPECT_EQ(tool({"container", "encrypt", config(), "-", "-"}, "", out, err), 64);
+  EXPECT_EQ(tool({"digest"}, "", out, err), 64);
 }
 
 TEST_F(ToolFolder, TheLargestTextEncryptTakesDecryptTakesBack) {
