@@ -1,13 +1,68 @@
 #!/usr/bin/env bash
-# velmora: starts the client from the user's own install tree. The packaged
-# tree is read-only and shared; the client writes beside its program
-# (Config.ini, the server lists, usr/), so every user gets a tree of their own
-# under $XDG_DATA_HOME/Velmora/install, made on first start (with its own
-# container key) and refreshed from the package on every start.
+# velmora: starts the packaged client. The programs run from /usr/lib/velmora;
+# what the user writes (Config.ini with its own container key, the server
+# lists, usr/, data/) lives in a tree of their own under
+# $XDG_DATA_HOME/Velmora/install, which the client is told with
+# VELMORA_USER_ROOT. Like ./run, it starts the local sandbox (on free ports
+# when the usual ones are taken) and points the server lists, the quote-only
+# entry and the A-share HTTP, SOAP and K-line addresses at it; the sandbox
+# ends with the client. VELMORA_NO_SANDBOX=1 starts the client alone.
 set -euo pipefail
 shipped="$(cd "$(dirname "$(readlink -f "$0")")/../lib/velmora" && pwd)"
-tree="${XDG_DATA_HOME:-$HOME/.local/share}/Velmora/install"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/Velmora"
+tree="$data/install"
 mkdir -p "$tree"
-chmod 700 "$tree"
-bash "$shipped/make_install_tree.sh" "$shipped" "$tree" "${VELMORA_GATEWAY_PORT:-17000}" >/dev/null
-exec "$tree/bin/velmora" "$@"
+chmod 700 "$data" "$tree"
+sandbox="$(dirname "$(readlink -f "$0")")/velmora-sandbox"
+gateway="${VELMORA_GATEWAY_PORT:-17000}"
+http=17080
+soap=17081
+
+# The tree (and its Config.ini, whose passphrase the sandbox shares) first.
+bash "$shipped/make_install_tree.sh" "$shipped" "$tree" "$gateway" "$http" "$soap" >/dev/null
+
+sandbox_pid=""
+stop_sandbox() {
+  if [ -n "$sandbox_pid" ] && kill -0 "$sandbox_pid" 2>/dev/null; then
+    kill -TERM "$sandbox_pid" 2>/dev/null || true
+    wait "$sandbox_pid" 2>/dev/null || true
+  fi
+}
+trap stop_sandbox EXIT
+trap 'exit 130' INT TERM
+
+ports="$data/sandbox-ports.json"
+start_sandbox() {
+  : >"$ports"
+  "$sandbox" --state-dir "$data/sandbox-state" --service-config "$tree/bin/Config.ini" \
+    --release-dir "$tree/release" "$@" >"$ports" 2>"$ports.err" &
+  sandbox_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$ports" ] || ! kill -0 "$sandbox_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -s "$ports" ] && kill -0 "$sandbox_pid" 2>/dev/null; then return 0; fi
+  stop_sandbox
+  sandbox_pid=""
+  return 1
+}
+port_of() { grep -o "\"$1\":[0-9]*" "$ports" | head -n 1 | cut -d: -f2; }
+
+if [ "${VELMORA_NO_SANDBOX:-0}" != 1 ] && [ -x "$sandbox" ]; then
+  if start_sandbox --gateway-port "$gateway" --http-port "$http" ||
+    start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0 --soap-port 0; then
+    gateway="$(port_of gateway)"
+    http="$(port_of http)"
+    soap="$(port_of soap)"
+    kline="$(port_of kline)"
+    bash "$shipped/make_install_tree.sh" "$shipped" "$tree" "$gateway" "$http" "$soap" >/dev/null
+    sed -i -E "s#^(KLineSoapUrl(Real|Analog))=http://127\.0\.0\.1:[0-9]+/#\1=http://127.0.0.1:${kline}/#" \
+      "$tree/bin/Config.ini"
+  else
+    echo "velmora: velmora-sandbox did not start ($(tail -n 1 "$ports.err" 2>/dev/null)); starting the client alone." >&2
+  fi
+fi
+
+status=0
+VELMORA_USER_ROOT="$tree" "$shipped/bin/velmora" "$@" || status=$?
+exit "$status"

@@ -33,12 +33,20 @@ for program in "$(program velmora bin)" "$(program pingwell test)" "$tool"; do
 done
 
 mkdir -p "$root/bin" "$root/test" "$root/usr" "$root/data" "$root/update" "$root/release"
-# Copies, not links: the client finds its folders from its own real path.
-install -m 755 "$(program velmora bin)" "$root/bin/velmora"
-install -m 755 "$(program pingwell test)" "$root/test/pingwell"
-if [ -x "$(program horavel bin)" ]; then install -m 755 "$(program horavel bin)" "$root/bin/horavel"; fi
-if [ -x "$(program velmora-update update)" ]; then
-  install -m 755 "$(program velmora-update update)" "$root/update/velmora-update"
+if [ -x "$build/apps/velmora/velmora" ]; then
+  # A build folder: the tree is a whole installation. Copies, not links: the
+  # client finds its folders from its own real path.
+  install -m 755 "$(program velmora bin)" "$root/bin/velmora"
+  install -m 755 "$(program pingwell test)" "$root/test/pingwell"
+  if [ -x "$(program horavel bin)" ]; then install -m 755 "$(program horavel bin)" "$root/bin/horavel"; fi
+  if [ -x "$(program velmora-update update)" ]; then
+    install -m 755 "$(program velmora-update update)" "$root/update/velmora-update"
+  fi
+else
+  # The package's programs run from the package (VELMORA_USER_ROOT names this
+  # tree); the tree holds only what the user writes. Copies that earlier
+  # launchers made go, so that removing the package leaves nothing to run.
+  rm -f "$root/bin/velmora" "$root/bin/horavel" "$root/test/pingwell" "$root/update/velmora-update"
 fi
 
 config="$root/bin/Config.ini"

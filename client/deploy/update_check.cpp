@@ -173,10 +173,13 @@ void UpdateCheck::watchUpdater(gateway::ILogin& login, const UpdaterProcess& upd
     return;
   }
   if (!ended) return;  // the client is closing
-  auto code = updater.pid > 0 ? platform::process::wait(updater.pid) : std::nullopt;
+  int code = -1;
+  if (updater.pid > 0) {
+    if (auto status = platform::process::wait(updater.pid)) code = *status;
+  }
   login.setProgress(100);
-  platform::log::warn("update check: the updater gave up (exit code " + std::to_string(code.value_or(-1)) + ")");
-  login.showStatus(updaterFailureText(code.value_or(-1)));
+  platform::log::warn("update check: the updater gave up (exit code " + std::to_string(code) + ")");
+  login.showStatus(updaterFailureText(code));
   login.enableInput(true);
 }
 
