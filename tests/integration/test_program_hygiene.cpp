@@ -36,16 +36,16 @@ const Program kPrograms[] = {
     {"pingwell", "apps/pingwell/pingwell"},
 };
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string out;
 };
 
 // The program with `args`, bounded by timeout(1) so that a program that
 // waits instead of answering fails the test rather than hanging it.
-Run run(const std::string& program, const std::string& args) {
+Outcome runProgram(const std::string& program, const std::string& args) {
   std::string command = "QT_QPA_PLATFORM=offscreen timeout 10 '" + program + "' " + args + " 2>/dev/null";
-  Run result;
+  Outcome result;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
@@ -60,13 +60,13 @@ class ProgramOptions : public ::testing::TestWithParam<Program> {};
 TEST_P(ProgramOptions, HelpVersionAndBadUsage) {
   std::string program = std::string(VELMORA_BINARY_DIR) + "/" + GetParam().path;
   if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
-  Run version = run(program, "--version");
+  Outcome version = runProgram(program, "--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, std::string(GetParam().name) + " " + VELMORA_VERSION_TEXT + "\n");
-  Run help = run(program, "--help");
+  Outcome help = runProgram(program, "--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
-  EXPECT_EQ(run(program, "--no-such-option").code, 64);
+  EXPECT_EQ(runProgram(program, "--no-such-option").code, 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptions, ::testing::ValuesIn(kPrograms), [](const auto& test) {
@@ -97,9 +97,11 @@ TEST(ProgramLog, ASessionIsLoggedWithoutItsSecrets) {
          "--password-stdin"});
     client.send("demo123");
     ASSERT_TRUE(client.saw(R"({"event":"login","result":1)"));
-    client.send("password demo123 demo456");
+    ASSERT_TRUE(client.saw(R"({"msg":11102,"role":3,"state":1})"));
     client.send("order CLN6 0 1 B M");
-    EXPECT_TRUE(client.saw(R"({"msg":11092,)", 15s));
+    EXPECT_TRUE(client.saw(R"("st":"Filled")"));
+    client.send("password demo123 demo456");
+    EXPECT_TRUE(client.saw(R"({"cmd":"password")"));
     client.quit();
   }
   ::unsetenv("XDG_STATE_HOME");

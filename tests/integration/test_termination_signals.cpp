@@ -33,7 +33,10 @@ class WindowedClient {
   WindowedClient(const TempDir& root, const std::string& config) {
     std::filesystem::create_directories(root.file("bin"));
     std::filesystem::create_directories(root.file("usr"));
-    std::filesystem::copy_file(kVelmora, root.file("bin/velmora"));
+    // A hard link where it can be (same file system), else a copy.
+    std::error_code linked;
+    std::filesystem::create_hard_link(kVelmora, root.file("bin/velmora"), linked);
+    if (linked) std::filesystem::copy_file(kVelmora, root.file("bin/velmora"));
     root.write("bin/Config.ini", config);
     std::string program = root.file("bin/velmora");
     std::string state = root.file("state");
@@ -77,8 +80,10 @@ TEST_P(WindowedClientSignals, EndInOrder) {
   if (!std::filesystem::exists(kVelmora)) GTEST_SKIP() << "built without the GUI program";
   TempDir root;
   WindowedClient client(root, GetParam().config);
-  // Up to its box or its login window (no server list: a box, then the window).
-  std::this_thread::sleep_for(1500ms);
+  // Up to its box (its log says so); without server lists a box comes
+  // first too, then the login window.
+  ASSERT_TRUE(
+      eventually([&] { return root.read("state/Velmora/velmora.log").find("box: ") != std::string::npos; }, 15s));
   ASSERT_TRUE(client.running());
   EXPECT_EQ(client.endWith(GetParam().signal, 10s), 0);
 }
@@ -88,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{"SigtermAtTheBadConfigBox", "[trade]\nmarket=analog\n", SIGTERM},
                       WindowCase{"SigintAtTheBadConfigBox", "[trade]\nmarket=analog\n", SIGINT},
                       WindowCase{
-                          "SigtermAtTheLoginWindow",
+                          "SigtermAtTheMissingListBoxThenTheLoginWindow",
                           "[security]\nContainerKey=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n"
                           "[Update]\nUpdateListUrl=\n",
                           SIGTERM}),

@@ -132,7 +132,7 @@ TEST_F(ToolFolder, BadInputsAnswerOneLineAndTheirExitStatus) {
       {"digest, password as an argument",
        {"digest", "alice", "secret"},
        "",
-       2,
+       64,
        "the password is not taken from the command line (other users can read it); give it on stdin or with "
        "--password-file FILE"},
       {"digest, nothing on stdin", {"digest", "alice"}, "", 1, "no password on stdin"},
