@@ -63,6 +63,13 @@ if [ "${VELMORA_NO_SANDBOX:-0}" != 1 ] && [ -x "$sandbox" ]; then
   fi
 fi
 
+# SIGINT and SIGTERM go to the client, which ends in order; the sandbox
+# follows it.
+VELMORA_USER_ROOT="$tree" "$shipped/bin/velmora" "$@" &
+client_pid=$!
+trap 'kill -TERM "$client_pid" 2>/dev/null || true' INT TERM
 status=0
-VELMORA_USER_ROOT="$tree" "$shipped/bin/velmora" "$@" || status=$?
+while kill -0 "$client_pid" 2>/dev/null; do
+  if wait "$client_pid"; then status=0; else status=$?; fi
+done
 exit "$status"
