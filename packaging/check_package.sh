@@ -15,7 +15,8 @@ lintian --fail-on error "$deb"
 
 listing="$(dpkg-deb -c "$deb")"
 for f in ./usr/share/doc/velmora/copyright ./usr/share/doc/velmora/changelog.gz ./usr/share/man/man1/velmora.1.gz \
-  ./usr/share/man/man1/velmora-cli.1.gz ./usr/share/man/man1/velmora-sandbox.1.gz ./usr/lib/velmora/bin/velmora; do
+  ./usr/share/man/man1/velmora-cli.1.gz ./usr/share/man/man1/velmora-sandbox.1.gz ./usr/lib/velmora/bin/velmora \
+  ./usr/lib/velmora/update/PackageManaged; do
   grep -q " $f\$" <<<"$listing" || { echo "missing in the package: $f" >&2; exit 1; }
 done
 

@@ -61,7 +61,8 @@ bool swapIn(const fs::path& staged, const fs::path& live) {
 
 int runUpdater(const UpdaterOptions& options, std::ostream& log) {
   const fs::path root = options.root;
-  if (::access((root / "bin").c_str(), W_OK) != 0) {
+  // The package marks its tree; root may write there, but apt owns it.
+  if (fs::exists(root / "update" / kPackageManagedMark) || ::access((root / "bin").c_str(), W_OK) != 0) {
     log << "velmora-update: " << root.string()
         << " belongs to the package manager; it is updated with the package (apt upgrade velmora)\n";
     return kUpdatePackaged;

@@ -26,6 +26,8 @@ inline constexpr int kUpdateFailed = 4;      // unpacking or replacing failed
 inline constexpr int kUpdatePackaged = 5;    // a package manager's installation: not ours to change
 
 inline constexpr const char* kUpdatePublicKeyFile = "UpdatePublicKey.pem";
+// In update/ of a packaged installation: the package manager updates it.
+inline constexpr const char* kPackageManagedMark = "PackageManaged";
 
 // The updater: downloads the list named by [Update] UpdateListUrl and its
 // signature, checks the signature with the installation's public key

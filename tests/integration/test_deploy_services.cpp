@@ -255,6 +255,14 @@ TEST_F(Updater, WaitsForARunningSessionInsteadOfEndingIt) {
   EXPECT_EQ(m_root.read("bin/velmora"), "new program");
 }
 
+TEST_F(Updater, APackagedInstallationIsLeftToThePackageManager) {
+  std::string package = makePackage("new program");
+  publish("Version=12\nPackage=velmora-12.tar.gz\nSHA256=" + platform::crypto::sha256Hex(package) + "\n", m_keys.first);
+  m_root.write(std::string("update/") + deploy::kPackageManagedMark, "apt\n");
+  EXPECT_EQ(runUpdater(), deploy::kUpdatePackaged);
+  EXPECT_EQ(m_root.read("bin/velmora"), "old program");
+}
+
 struct RefusalCase {
   const char* name;
   bool wrongDigest;
