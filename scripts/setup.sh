@@ -13,6 +13,7 @@ packages=(
   fonts-wqy-zenhei xvfb xauth
   python3
   lldb desktop-file-utils openssl
+  faketime
 )
 
 missing=()

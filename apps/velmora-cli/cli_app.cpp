@@ -170,10 +170,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     market::TradingCalendarClient calendar(config);
     shell::wireQuoteServices(dialog, quotes);
     ConsoleCharts consoleCharts(print);
-    shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts);
-    charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
-      return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
-    });
+    shell::ChartWiring charts(dialog, service, storeHandlers, store, consoleCharts, {&quotes, &calendar});
     market::QuoteBoard board(store, hub);
     ConsoleBoard boardView(board, print);
     board.setView(&boardView);
@@ -266,6 +263,9 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       if (copyTarget.engine != nullptr) consoleTarget.maxMultiple = copyTarget.engine->caps().maxMultiple;
       target.console = &consoleTarget;
       target.copy = &copyTarget;
+      target.answerLater = [&loop, &print](std::string line) {
+        loop.post([&print, line = std::move(line)] { print(line); });
+      };
       std::thread input([&] {
         std::string line;
         while (std::getline(in, line)) {
@@ -273,7 +273,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
           std::promise<bool> quit;
           loop.post([&] {
             auto outcome = runCommand(line, target);
-            print(outcome.line);
+            if (!outcome.line.empty()) print(outcome.line);
             quit.set_value(outcome.quit);
           });
           if (quit.get_future().get()) break;

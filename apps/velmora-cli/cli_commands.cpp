@@ -15,6 +15,7 @@
 #include "client/desk/csv_export.h"
 #include "client/desk/search_order_query.h"
 #include "client/gateway/requests.h"
+#include "client/market/kdata_bars.h"
 #include "client/replenish/copy_audit.h"
 #include "platform/utf8.h"
 
@@ -132,24 +133,44 @@ std::optional<CommandOutcome> runMarketCommand(const std::vector<std::string>& w
   if (cmd == "kdata") {
     int period = 0;
     int count = 0;
-    if (w.size() != 6 || t.quotes == nullptr || !toInt(w[2], period) || !toInt(w[3], count)) {
+    if (w.size() != 6 || t.quotes == nullptr || !t.answerLater || !toInt(w[2], period) || !toInt(w[3], count)) {
       return usage("kdata CODE PERIOD COUNT START END   (PERIOD 0 day, 5040 week, 43200 month, 1/5/15/30/60 minutes)");
     }
-    return CommandOutcome{barListJson(cmd, t.quotes->fetchKDataSync(w[1], period, count, w[4], w[5])), false};
+    // The K-data worker fetches; a newer kdata takes the place of one not yet
+    // sent, which is answered with no bars.
+    market::BarList empty;
+    empty.header[2] = std::to_string(period);
+    int queued = t.quotes->requestKDataAsync(
+        w[1], market::kDataTypeForPeriod(period), market::kDataSize(count), w[4], w[5],
+        [answer = t.answerLater, cmd, period, empty](std::optional<std::vector<market::KBar>> bars) {
+          answer(barListJson(cmd, bars ? market::buildBarList(*bars, period) : empty));
+        });
+    if (queued != 0) return CommandOutcome{barListJson(cmd, empty), false};
+    return CommandOutcome{{}, false};
   }
   if (cmd == "marketday") {
-    if (w.size() < 2 || w.size() > 3 || t.calendar == nullptr) return usage("marketday YYYYMMDD [TYPE]");
-    bool open = t.calendar->isMarketDay(w[1], w.size() == 3 ? w[2] : "");
-    return CommandOutcome{commandJson(cmd, open ? 1 : 0), false};
+    if (w.size() < 2 || w.size() > 3 || t.calendar == nullptr || t.quotes == nullptr || !t.answerLater) {
+      return usage("marketday YYYYMMDD [TYPE]");
+    }
+    t.quotes->runOnKDataWorker([calendar = t.calendar, answer = t.answerLater, cmd, date = w[1],
+                                type = w.size() == 3 ? w[2] : std::string()](const std::function<bool()>&) {
+      answer(commandJson(cmd, calendar->isMarketDay(date, type) ? 1 : 0));
+    });
+    return CommandOutcome{{}, false};
   }
   if (cmd == "tradingdays") {
     int count = 0;
-    if (w.size() < 3 || w.size() > 4 || t.calendar == nullptr || !toInt(w[2], count)) {
+    if (w.size() < 3 || w.size() > 4 || t.calendar == nullptr || t.quotes == nullptr || !t.answerLater ||
+        !toInt(w[2], count)) {
       return usage("tradingdays YYYYMMDD COUNT [TYPE]");
     }
-    std::string type = w.size() == 4 ? w[3] : "";
-    auto dates = t.calendar->tradingDaysBefore(w[1], count, type);
-    return CommandOutcome{datesJson(cmd, dates, t.calendar->earliestTradingDayBefore(w[1], count, type)), false};
+    // One request: the earliest date is worked out from the same answer.
+    t.quotes->runOnKDataWorker([calendar = t.calendar, answer = t.answerLater, cmd, date = w[1], count,
+                                type = w.size() == 4 ? w[3] : std::string()](const std::function<bool()>&) {
+      auto dates = calendar->tradingDaysBefore(date, count, type);
+      answer(datesJson(cmd, dates, calendar->earliestOf(dates, date, count)));
+    });
+    return CommandOutcome{{}, false};
   }
   return std::nullopt;
 }

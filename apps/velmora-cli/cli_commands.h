@@ -47,16 +47,22 @@ struct CommandTarget {
   ConsoleCommandTarget* console = nullptr;  // the replenishment console commands
   CopyCommandTarget* copy = nullptr;        // the copy engine's commands, once it exists
   shell::HotkeyActions* hotkeys = nullptr;  // the user's shortcut table (`hotkey`)
+  // The answer of a command whose service call runs on a worker (kdata,
+  // marketday, tradingdays): printed on the GUI thread when the call ends.
+  // Any thread. Without it those commands are refused.
+  std::function<void(std::string line)> answerLater = nullptr;
 };
 
 struct CommandOutcome {
-  std::string line;   // the JSON answer
+  std::string line;   // the JSON answer; empty when it comes later (answerLater)
   bool quit = false;  // "quit" was read
 };
 
 // Runs one command line on the GUI thread and answers it with one JSON line:
 // {"cmd":...,"result":N} for a command that ran, {"error":...} for an
-// unknown or malformed one (which changes nothing).
+// unknown or malformed one (which changes nothing). No network call runs
+// here: the web service commands hand theirs to the K-data worker and are
+// answered through answerLater, so the next command never waits for them.
 CommandOutcome runCommand(const std::string& line, CommandTarget& target);
 
 }  // namespace velmora::cli

@@ -124,16 +124,22 @@ void ConsoleCharts::ladderInfoMode(int mode) {
 }
 
 void ConsoleCharts::ladderStockInfo(const market::StockInfo& info) {
-  if (m_stockShown) return;
-  m_stockShown = true;
   auto o = line("stock");
   json_object_set_new(o.get(), "texts", texts(info.texts));
   json_object_set_new(o.get(), "sign", json_integer(info.sign));
   emit(m_print, o);
 }
 
+void ConsoleCharts::ladderTick(const market::TickRow& tick) {
+  auto o = line("tick");
+  json_object_set_new(o.get(), "code", text(tick.code));
+  json_object_set_new(o.get(), "time", text(tick.time));
+  json_object_set_new(o.get(), "price", text(tick.price));
+  json_object_set_new(o.get(), "volume", text(tick.volume));
+  emit(m_print, o);
+}
+
 void ConsoleCharts::ladderClear() {
-  m_stockShown = false;
   auto o = line("clear");
   emit(m_print, o);
 }

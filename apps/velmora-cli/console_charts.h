@@ -8,8 +8,10 @@
 namespace velmora::cli {
 
 // The chart hosts of the headless client: every call of the chart bridge
-// becomes one JSON line {"chart":"<what>",...}. Live updates of the open
-// chart are not printed (the 11108 lines carry them). GUI thread.
+// becomes one JSON line {"chart":"<what>",...}; every ladder update too
+// ("depth", "stock", one "tick" per tick row), so scripts see the ladders.
+// Live updates of the open chart are not printed (the 11108 lines carry
+// them). GUI thread.
 class ConsoleCharts final : public market::IChartViews {
  public:
   explicit ConsoleCharts(std::function<void(const std::string&)> print) : m_print(std::move(print)) {}
@@ -26,7 +28,7 @@ class ConsoleCharts final : public market::IChartViews {
   void ladderSellBuy(const market::SellBuyParam& param) override;
   void ladderInfoMode(int mode) override;
   void ladderStockInfo(const market::StockInfo& info) override;
-  void ladderTick(const market::TickRow&) override {}
+  void ladderTick(const market::TickRow& tick) override;
   void ladderClear() override;
   void setButtonChecked(int index) override;
   void setButtonEnabled(int index, bool enabled) override;
@@ -35,7 +37,6 @@ class ConsoleCharts final : public market::IChartViews {
   std::function<void(const std::string&)> m_print;
   int m_precision = -1;
   market::ChartTitleInfo m_title;
-  bool m_stockShown = false;
 };
 
 }  // namespace velmora::cli

@@ -20,6 +20,7 @@
 #include "client/market/contract_store.h"
 #include "client/market/quote_service_client.h"
 #include "client/market/store_handlers.h"
+#include "client/market/trading_calendar_client.h"
 #include "client/replenish/copy_drift.h"
 #include "client/shell/chart_wiring.h"
 #include "client/shell/clock_wiring.h"
@@ -157,12 +158,10 @@ int CKavendoApp::run(int argc, char** argv) {
     // The copy engine, built once the account's databases are open.
     shell::CopyWiring copies(dialog, orderDatabases, store, connections.lookup(), states, desk.desk());
     market::QuoteServiceClient quotes(hub, shell::AppConfig(m_paths.binDir + "Config.ini"));
+    market::TradingCalendarClient calendar(shell::AppConfig(m_paths.binDir + "Config.ini"));
     shell::wireQuoteServices(dialog, quotes);
     ui::ChartHosts chartHosts(hub, window.upperArea(), [&window] { return window.buttonBar(); });
-    shell::ChartWiring charts(dialog, connections, storeHandlers, store, chartHosts);
-    charts.bridge().setAShareBars([&quotes](const std::string& code, int period, int first, int last) {
-      return quotes.fetchKDataSync(code, period, 0, std::to_string(first), std::to_string(last));
-    });
+    shell::ChartWiring charts(dialog, connections, storeHandlers, store, chartHosts, {&quotes, &calendar});
     ui::BoardHost boardHost(window, dialog, storeHandlers, store);
     chartHosts.setSearchKeys([&boardHost](const QKeyEvent* key) { return boardHost.search().handleKey(key); });
     // The user's shortcut table (after the login) and click-to-trade on the ladders.

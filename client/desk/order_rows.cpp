@@ -97,6 +97,15 @@ void insertNewestFirst(std::vector<OrderRow>& rows, OrderRow row) {
   rows.insert(at, std::move(row));
 }
 
+void insertAsNewest(std::vector<OrderRow>& rows, OrderRow row) {
+  // In front of every row of its own second: it was placed after them.
+  std::int64_t n = timeNumber(row[OrderRow::kTime]);
+  auto at = std::lower_bound(rows.begin(), rows.end(), n, [](const OrderRow& r, std::int64_t value) {
+    return timeNumber(r[OrderRow::kTime]) > value;
+  });
+  rows.insert(at, std::move(row));
+}
+
 void sortNewestFirst(std::vector<OrderRow>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const OrderRow& a, const OrderRow& b) {
     return timeNumber(a[OrderRow::kTime]) > timeNumber(b[OrderRow::kTime]);
@@ -142,13 +151,24 @@ std::string orderNoteFields(const OrderNote& note) {
   return "," + clean(note.reason) + "," + clean(note.link);
 }
 
+std::string orderPriceText(const OrderRow& r, int precision) {
+  // A market order names no price of its own: its fill price once it has
+  // one, "市价" until then.
+  if (r[OrderRow::kType] == "0" && wire::readNumber(r[OrderRow::kPrice]) == 0) {
+    const std::string& average = r[OrderRow::kAverage];
+    bool filled = wire::readNumber(r[OrderRow::kFilled]) > 0 && wire::readNumber(average) > 0;
+    return filled ? formatDecimal(average, precision) : "市价";
+  }
+  return formatDecimal(r[OrderRow::kPrice], precision);
+}
+
 std::string orderListLine(const OrderRow& r, int precision) {
   std::string line = r[OrderRow::kTime];
   for (const std::string& field :
        {withoutMainMark(r[OrderRow::kName]), r[OrderRow::kCode], typeName(r[OrderRow::kType]),
-        sideName(r[OrderRow::kSide]), formatDecimal(r[OrderRow::kPrice], precision), r[OrderRow::kQuantity],
-        r[OrderRow::kFilled], r[OrderRow::kStatus], formatDecimal(r[OrderRow::kFee], 2),
-        formatDecimal(r[OrderRow::kAverage], precision), r[OrderRow::kOrderId]}) {
+        sideName(r[OrderRow::kSide]), orderPriceText(r, precision), r[OrderRow::kQuantity], r[OrderRow::kFilled],
+        r[OrderRow::kStatus], formatDecimal(r[OrderRow::kFee], 2), formatDecimal(r[OrderRow::kAverage], precision),
+        r[OrderRow::kOrderId]}) {
     line += ",";
     line += field;
   }

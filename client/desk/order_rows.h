@@ -72,6 +72,8 @@ OrderRow rowFromItem(const gateway::SubmittedOrdersResult& item);
 std::int64_t timeNumber(std::string_view time);
 // Inserted after every row that is at least as new (stable).
 void insertNewestFirst(std::vector<OrderRow>& rows, OrderRow row);
+// A row placed just now: in front of the rows of the same second too.
+void insertAsNewest(std::vector<OrderRow>& rows, OrderRow row);
 void sortNewestFirst(std::vector<OrderRow>& rows);
 
 // "%f" of value / count when count reads as a non-zero number; else empty.
@@ -95,6 +97,8 @@ std::string orderNoteFields(const OrderNote& note);
 // Panel texts, fields joined by ",".
 // One line of the order list with prices at `precision`.
 std::string orderListLine(const OrderRow& row, int precision);
+// The price a list row shows: a market order's fill price, or "市价" before it fills.
+std::string orderPriceText(const OrderRow& row, int precision);
 // The whole order list: lines joined by "\n", no trailing newline.
 std::string orderListText(const std::vector<OrderRow>& rows, int precision);
 std::string positionRowText(const PositionRow& p, int precision);

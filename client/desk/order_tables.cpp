@@ -235,6 +235,65 @@ void OrderTables::showAllPositions() {
   }
 }
 
+double OrderTables::floatingProfitSum() const {
+  double sum = 0;
+  for (const auto& p : m_positions) {
+    if (p.profit != "---" && !p.profit.empty()) sum += wire::readNumber(p.profit);
+  }
+  return sum;
+}
+
+void OrderTables::onQuote(const std::string& code) {
+  bool changed = false;
+  for (std::size_t i = 0; i < m_positions.size(); ++i) {
+    PositionRow& p = m_positions[i];
+    if (p.code != code) continue;
+    std::string profit = profitOf(p);
+    if (profit == p.profit) continue;
+    p.profit = std::move(profit);
+    changed = true;
+    if (static_cast<int>(i) < m_positionRowsShown) {
+      m_c.host.positionCommand(ListOp::SetRow, static_cast<int>(i), positionRowText(p, precisionOf(p.code)));
+    }
+  }
+  if (!changed || !m_haveSummary) return;
+  gateway::SummaryResult now = followingProfit();
+  if (m_fundsShown) m_c.host.fundsView(0, fundsBlock(now));
+  std::string funds = figure(now.availableFunds);
+  if (funds != m_funds) {
+    m_funds = std::move(funds);
+    if (m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
+  }
+}
+
+void OrderTables::remember(const gateway::SummaryResult& r, bool full) {
+  if (full) {
+    m_summary = r;
+  } else {
+    for (auto member : {&gateway::SummaryResult::netLiquidation, &gateway::SummaryResult::initialMargin,
+                        &gateway::SummaryResult::maintenanceMargin, &gateway::SummaryResult::availableFunds,
+                        &gateway::SummaryResult::excessLiquidity, &gateway::SummaryResult::dayTradesCount}) {
+      if (!(r.*member).empty()) m_summary.*member = r.*member;
+    }
+  }
+  m_summaryProfit = floatingProfitSum();
+  m_haveSummary = true;
+}
+
+gateway::SummaryResult OrderTables::followingProfit() const {
+  // Net liquidation, available funds and excess liquidity hold the floating
+  // profit; the margins and the day-trade count do not.
+  gateway::SummaryResult r = m_summary;
+  double delta = floatingProfitSum() - m_summaryProfit;
+  for (auto member : {&gateway::SummaryResult::netLiquidation, &gateway::SummaryResult::availableFunds,
+                      &gateway::SummaryResult::excessLiquidity}) {
+    std::string& text = r.*member;
+    if (wire::trim(text).empty() || wire::readNumber(text) < -100) continue;
+    text = wire::formatFixed(wire::readNumber(text) + delta);
+  }
+  return r;
+}
+
 // --- order lists -----------------------------------------------------------
 
 void OrderTables::onAllOrdersQuery() {
@@ -392,8 +451,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
         copy[OrderRow::kFee] = "---";
         copy[OrderRow::kAverage] = "---";
         copy[OrderRow::kOrderId] = info.oid;
-        m_cancellable.push_back(std::move(copy));
-        sortNewestFirst(m_cancellable);
+        insertAsNewest(m_cancellable, std::move(copy));
       }
     }
   } else if (endsWorking(info.st)) {
@@ -438,7 +496,7 @@ void OrderTables::recordLocalRow(const gateway::NewOrderRequest& request) {
   for (auto i : {OrderRow::kStatus, OrderRow::kFee, OrderRow::kAverage, OrderRow::kOrderId}) row[i] = "---";
   row[OrderRow::kClientRef] = request.clientReference;
   row.flag = request.replicated;
-  insertNewestFirst(m_orders, std::move(row));
+  insertAsNewest(m_orders, std::move(row));
   trimOrders();
   showSelectedOrders(1);
 }
@@ -518,6 +576,7 @@ void OrderTables::onFundsQuery() {
   if (m_c.busy.state() == DeskState::QueryFunds) return;
   if (!m_c.busy.take(DeskState::QueryFunds, true)) return;
   m_c.host.fundsView(1, {});
+  m_fundsShown = false;
   setSlot(m_c.replySlots.summaryReplyMessage, Msg::FundsReply);
   gateway::sendSummary(m_c.lookup);
 }
@@ -535,6 +594,8 @@ void OrderTables::onExecutionsShown() {
 void OrderTables::onFundsReply(const gateway::SummaryResult& r) {
   m_c.host.fundsView(0, fundsBlock(r));
   m_fundsLoaded = true;
+  m_fundsShown = true;
+  remember(r, true);
   m_funds = figure(r.availableFunds);
   m_dayTrades = r.dayTradesCount;
   if (m_c.states.trade == gateway::kLoggedIn) sendAccountFigures();
@@ -542,12 +603,14 @@ void OrderTables::onFundsReply(const gateway::SummaryResult& r) {
 }
 
 void OrderTables::onSummaryReply(const gateway::SummaryResult& r) {
+  remember(r, true);
   m_funds = r.availableFunds;
   m_dayTrades = r.dayTradesCount;
   sendAccountFigures();
 }
 
 void OrderTables::onSummaryPush(const gateway::SummaryResult& r) {
+  remember(r, !m_haveSummary);
   bool changed = false;
   if (!r.availableFunds.empty() && r.availableFunds != m_funds) {
     m_funds = r.availableFunds;

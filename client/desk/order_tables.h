@@ -69,6 +69,10 @@ class OrderTables {
   void setOrderFilter(int filter);
   // Every position row rewritten in the panel.
   void showAllPositions();
+  // A quote of the code reached the store: a position in it takes its
+  // floating profit from the new last price; its row, the funds view and
+  // the status record follow when the profit changed (Part 4.6 step 4).
+  void onQuote(const std::string& code);
 
   // Told when an order placed by the copy engine reaches "已成交", "已作废"
   // or "已取消" (the ProxyOrder table keeps it).
@@ -116,6 +120,11 @@ class OrderTables {
   void noticeRefusal(const OrderRow& row, const std::string& reason);
   // The part of a fill that closes a position adds its profit to the realised line.
   void realiseFill(const OrderRow& row, double filledBefore, double valueBefore);
+  double floatingProfitSum() const;
+  // The server's figures as of its last summary, moved by the change of the
+  // floating profit since then.
+  void remember(const gateway::SummaryResult& r, bool full);
+  gateway::SummaryResult followingProfit() const;
 
   DeskContext& m_c;
   std::vector<OrderRow> m_orders;       // newest first
@@ -135,7 +144,11 @@ class OrderTables {
   std::string m_picked;
   std::string m_funds;
   std::string m_dayTrades;
-  bool m_fundsLoaded = false;  // the funds view shows a block: pushes rewrite it
+  bool m_fundsLoaded = false;        // the funds view shows a block: pushes rewrite it
+  gateway::SummaryResult m_summary;  // the last figures the server sent
+  double m_summaryProfit = 0;        // the floating profit they were computed with
+  bool m_haveSummary = false;
+  bool m_fundsShown = false;  // the funds view holds a block
   std::function<void(const OrderRow&)> m_copyOrderFinished;
   std::map<std::string, OrderNote> m_notes;
   std::map<std::string, double> m_realised;  // by currency code, fills seen since the login

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "client/market/board_columns.h"
 #include "client/market/chart_figures.h"
 
 namespace velmora::market {
@@ -54,20 +55,49 @@ int daysBack(int period) {
   return period < 15 ? 3 : 10;
 }
 
-// The bars from the last session open on: a load reaches back a day, and a
-// session that runs past midnight would otherwise show two days at once.
-BarList currentSession(const BarList& bars, const std::string& open) {
-  std::string openMinute = open.substr(0, 5);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bars.count(); ++i) {
-    const std::string& key = bars.bars[i].key;
-    if (key.size() >= 14 && key.compare(9, 5, openMinute) == 0) start = i;
+// How many trading days one request for earlier bars reaches back (Part 4.3).
+int tradingDaysBack(int period) {
+  switch (period) {
+    case 0:
+      return 45;
+    case 15:
+      return 2;
+    case 30:
+      return 3;
+    case 60:
+      return 5;
+    default:
+      return 1;
   }
-  if (start == 0) return bars;
-  BarList session;
-  session.header = bars.header;
-  for (std::size_t i = start; i < bars.count(); ++i) session.append(bars.bars[i]);
-  return session;
+}
+
+int parseDate(const std::string& text) {
+  if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  int date = std::atoi(text.c_str());
+  std::chrono::year_month_day ymd{std::chrono::year{date / 10000},
+                                  std::chrono::month{static_cast<unsigned>(date / 100 % 100)},
+                                  std::chrono::day{static_cast<unsigned>(date % 100)}};
+  return ymd.ok() ? date : 0;
+}
+
+// The bars of one session: from `day` at the open to the close, which is
+// on the next day when the session runs past midnight. Keys are
+// "yyyymmdd HH:MM[...]".
+BarList sessionOf(const BarList& bars, int day, int nextDay, const SessionTimesOfChart& session) {
+  std::string open = session.open.substr(0, 5);
+  std::string close = session.close.substr(0, 5);
+  bool overnight = close <= open;
+  std::string from = std::to_string(day) + " " + open;
+  std::string to = std::to_string(overnight ? nextDay : day) + " " + close;
+  BarList out;
+  out.header = bars.header;
+  for (const auto& bar : bars.bars) {
+    if (bar.key.size() < 14) continue;
+    std::string minute = bar.key.substr(0, 14);
+    if (minute < from || minute > to) continue;
+    out.append(bar);
+  }
+  return out;
 }
 
 }  // namespace
@@ -175,12 +205,24 @@ void ChartBridge::selectContract(const std::string& code) {
   bool depthWasOn = m_depthOn;
   if (depthWasOn) depthDisplay(false, true);
   m_code = code;
+  {
+    std::lock_guard lock(m_codeLock);
+    m_sharedCode = code;
+  }
   auto info = m_store.findMarketInfo(code);
   MarketRules rules = m_store.marketRulesForCode(code);
-  m_views.ladderStockInfo(stockInfoFrom(contract->quote));
+  m_views.ladderStockInfo(stockInfoFrom(contract->quote, rules.precision));
   m_views.ladderSellBuy(SellBuyParam::empty());
   m_views.ladderClear();
   m_views.setPrecision(rules.precision);
+  // An A-share ladder shows the five levels of its HTTP quote; the others
+  // their best level until a depth feed draws them.
+  bool aShare = info && info->marketCode.starts_with("CSM");
+  if (aShare) {
+    m_views.ladderInfoMode(1);
+  } else if (!depthWasOn) {
+    m_views.ladderInfoMode(0);
+  }
   m_views.setTitleInfo(titleInfoFrom(contract->quote));
   PeriodButtons buttons = periodButtonsFor(info ? info->boardName : std::string(), info ? info->marketCode : "");
   for (int i : {6, 7}) m_views.setButtonEnabled(i, buttons.weekMonth);
@@ -253,13 +295,17 @@ void ChartBridge::load(bool more) {
   r.more = more;
   auto last = fromDate(today());
   if (more) {
+    // The first date stays the first loaded one; the worker asks the
+    // calendar how far back the next bars reach.
+    r.firstDate = m_firstDate;
     last = fromDate(m_firstDate) - std::chrono::days{1};
+  } else {
+    r.firstDate = toDate(last - std::chrono::days{daysBack(r.period)});
   }
   r.lastDate = toDate(last);
-  r.firstDate = toDate(last - std::chrono::days{daysBack(r.period)});
   if (r.period == kTimeShare) {
-    // A session that began yesterday evening is still today's session.
-    r.firstDate = toDate(last - std::chrono::days{1});
+    SessionTimes times = sessionTimesFor(m_store, m_code);
+    r.session = {times.open, times.close};
   }
   {
     std::lock_guard lock(m_lock);
@@ -279,6 +325,7 @@ void ChartBridge::work() {
       m_slot.reset();
     }
     bool gotData = false;
+    settleDates(r);
     BarList bars = fetch(r, gotData);
     auto alive = m_alive;
     m_hub.dispatcher().post([this, alive, r, bars = std::move(bars), gotData]() mutable {
@@ -287,8 +334,40 @@ void ChartBridge::work() {
   }
 }
 
-BarList ChartBridge::fetch(const Request& r, bool& gotData) {
+void ChartBridge::settleDates(Request& r) {
+  if (r.period == kTimeShare) {
+    // The day shown: today once its session has begun on a trading day,
+    // else the last trading day (Part 4.3). A session past midnight ends
+    // on the next day.
+    int day = r.lastDate;
+    if (m_sources.timeShareDay) {
+      int chosen = parseDate(m_sources.timeShareDay(r.session.open.substr(0, 5), r.marketCode));
+      if (chosen != 0) day = chosen;
+    }
+    r.firstDate = day;
+    r.lastDate = toDate(fromDate(day) + std::chrono::days{1});
+    if (r.session.close.substr(0, 5) > r.session.open.substr(0, 5)) r.lastDate = day;
+    return;
+  }
+  if (!r.more) return;
+  if (isDayPeriod(r.period) && r.period != 0) {
+    r.firstDate = toDate(fromDate(r.lastDate) - std::chrono::days{daysBack(r.period)});
+    return;
+  }
+  // Earlier bars reach back a number of trading days; without the calendar,
+  // calendar days; an empty answer keeps the first loaded date.
+  int first = 0;
+  if (m_sources.tradingDayBefore) {
+    first = parseDate(m_sources.tradingDayBefore(std::to_string(r.firstDate), tradingDaysBack(r.period)));
+  } else {
+    first = toDate(fromDate(r.lastDate) - std::chrono::days{daysBack(r.period)});
+  }
+  if (first != 0 && first <= r.lastDate) r.firstDate = first;
+}
+
+BarList ChartBridge::fetch(Request& r, bool& gotData) {
   gotData = false;
+  if (r.firstDate > r.lastDate) return {};
   if (r.marketCode.starts_with("CSM")) {
     decltype(m_sources.aShareBars) source;
     {
@@ -320,10 +399,14 @@ void ChartBridge::delivered(const Request& r, BarList bars, bool gotData) {
       m_views.noData(ChartView::TimeShare);
       return;
     }
-    SessionTimes times = sessionTimesFor(m_store, m_code);
-    bars = currentSession(bars, times.open);
+    int nextDay = toDate(fromDate(r.firstDate) + std::chrono::days{1});
+    bars = sessionOf(bars, r.firstDate, nextDay, r.session);
+    if (bars.count() == 0) {
+      m_views.noData(ChartView::TimeShare);
+      return;
+    }
     m_views.setPrecision(m_store.marketRulesForCode(m_code).precision);
-    m_views.timeSharePacket(times.open, times.close, bars);
+    m_views.timeSharePacket(r.session.open, r.session.close, bars);
     return;
   }
   if (m_view != ChartView::KLine || r.period != m_period) return;
@@ -337,10 +420,50 @@ void ChartBridge::delivered(const Request& r, BarList bars, bool gotData) {
     m_views.noData(ChartView::KLine);
     return;
   }
+  if (r.period == 0 && !r.more) withTodayFromQuote(bars);
   m_shown = std::move(bars);
   m_firstDate = r.firstDate;
   m_views.setPrecision(m_store.marketRulesForCode(m_code).precision);
   m_views.kLinePacket(m_shown);
+}
+
+void ChartBridge::withTodayFromQuote(BarList& bars) const {
+  std::string todayKey = std::to_string(today());
+  // The service's line for today is never shown: the live quote draws it.
+  BarList kept;
+  kept.header = bars.header;
+  for (auto& b : bars.bars) {
+    if (b.key.substr(0, 8) != todayKey) kept.append(b);
+  }
+  bars = std::move(kept);
+  auto contract = m_store.findContract(m_code);
+  if (!contract) return;
+  const Quote& q = contract->quote;
+  if (q.last.empty() || q.open.empty() || q.stamp.substr(0, 8) != todayKey) return;
+  BarNode bar;
+  bar.key = todayKey;
+  bar.open = q.open;
+  bar.high = q.high.empty() ? q.last : q.high;
+  bar.low = q.low.empty() ? q.last : q.low;
+  bar.close = q.last;
+  bar.volume = q.volume.empty() ? "0" : q.volume;
+  bars.append(std::move(bar));
+}
+
+bool ChartBridge::depthFeedDrawsChart() const {
+  // The depth servers serve their market's main contract.
+  if (!m_depthOn) return false;
+  auto contract = m_store.findContract(m_code);
+  return contract && isMainContract(contract->name);
+}
+
+void ChartBridge::bestLevelFromQuote(const Quote& q) {
+  DepthRecord best;
+  best.askPrices[4] = q.askPrice;
+  best.askVolumes[4] = q.askVolume;
+  best.bidPrices[0] = q.bidPrice;
+  best.bidVolumes[0] = q.bidVolume;
+  m_views.ladderSellBuy(sellBuyFrom(best, q.prevClose));
 }
 
 void ChartBridge::onQuote(const QuoteMessage& message) {
@@ -348,31 +471,57 @@ void ChartBridge::onQuote(const QuoteMessage& message) {
   if (q.code.empty() || q.code != m_code) return;
   auto info = m_store.findMarketInfo(m_code);
   std::string market = info ? info->marketCode : std::string();
+  int precision = m_store.marketRulesForCode(m_code).precision;
   // 1.
-  m_views.setPrecision(m_store.marketRulesForCode(m_code).precision);
-  // 2-3.
-  TickRow tick = tickRowFrom(q);
-  if (market.starts_with("FEC")) {
-    if (q.changeFlags & kLastChanged) m_views.ladderTick(tick);
-  } else if (market.starts_with("CL") || market.starts_with("GC") || market.starts_with("SI") ||
-             market.starts_with("ASM") || market.starts_with("CSM")) {
-    if (market == "CSM_P") m_views.setTitleInfo(titleInfoFrom(q));
-    if (q.changeFlags & kVolumeMoved) m_views.ladderTick(tick);
+  m_views.setPrecision(precision);
+  // The title follows the price on every quote.
+  m_views.setTitleInfo(titleInfoFrom(q));
+  // 2-3. Every tick of the message by its category: forex on a price
+  // change, the others when volume traded. An HTTP quote is its own tick.
+  bool forex = market.starts_with("FEC");
+  bool traded = market.starts_with("CL") || market.starts_with("GC") || market.starts_with("SI") ||
+                market.starts_with("ASM") || market.starts_with("CSM");
+  auto feedTick = [&](const Quote& tick) {
+    bool show = forex ? (tick.changeFlags & kLastChanged) != 0 : traded && (tick.changeFlags & kVolumeMoved) != 0;
+    if (!show) return;
+    TickRow row = tickRowFrom(tick);
+    row.code = m_code;
+    m_views.ladderTick(row);
+  };
+  if (message.ticks.empty()) {
+    feedTick(q);
+  } else {
+    for (std::size_t i = 0; i < message.ticks.size(); ++i) feedTick(message.ticks[i]);
   }
   // 4.
-  m_views.ladderStockInfo(stockInfoFrom(q));
+  m_views.ladderStockInfo(stockInfoFrom(q, precision));
+  // Part 4.6 step 5: the best level while no depth feed draws the ladder
+  // (A-shares have their five levels from the HTTP quote).
+  if (!market.starts_with("CSM") && !depthFeedDrawsChart()) bestLevelFromQuote(q);
   // The open chart follows the price.
   if (m_view == ChartView::KLine) m_views.kLineRealtime(q);
   if (m_view == ChartView::TimeShare) m_views.timeShareRealtime(q);
 }
 
 void ChartBridge::onDepth(const DepthBook& book, const DepthRecord& record) {
-  if (!m_depthOn || m_code.empty()) return;
+  if (!depthFeedDrawsChart()) return;
+  // A book that names no contract is its market's main contract's.
   bool ours =
       book.code.empty() ? (!book.connectionText.empty() && book.connectionText == chartMarket()) : book.code == m_code;
   if (!ours) return;
   auto contract = m_store.findContract(m_code);
   m_views.ladderSellBuy(sellBuyFrom(record, contract ? contract->quote.prevClose : std::string()));
+}
+
+void ChartBridge::onAShareDepth(const std::string& code, const DepthRecord& record) {
+  if (code.empty() || code != m_code) return;
+  auto contract = m_store.findContract(m_code);
+  m_views.ladderSellBuy(sellBuyFrom(record, contract ? contract->quote.prevClose : std::string()));
+}
+
+bool ChartBridge::showsCode(const std::string& code) const {
+  std::lock_guard lock(m_codeLock);
+  return !code.empty() && code == m_sharedCode;
 }
 
 }  // namespace velmora::market

@@ -19,6 +19,12 @@
 
 namespace velmora::market {
 
+// A time-share session as the chart draws it: open and close HH:MM:SS.
+struct SessionTimesOfChart {
+  std::string open;
+  std::string close;
+};
+
 // The three views of the upper area.
 enum class ChartView : int { Board = 0, KLine = 1, TimeShare = 2 };
 
@@ -49,12 +55,19 @@ class IChartViews {
 };
 
 // Where bars come from, on the chart worker thread. `today` is yyyymmdd.
+// The calendar members may be empty: then the day shown is today and earlier
+// bars step back by calendar days.
 struct ChartBarSources {
   // SOAP K-line service (futures, forex, US stocks).
   std::function<BarList(int period, const KLineRange& range, const std::string& key, bool& gotData)> minuteBars;
   std::function<BarList(const std::string& key, int firstDate, int lastDate, bool& gotData)> dayBars;
   // A-shares from the HTTP K-data service; empty: A-shares have no bars.
   std::function<BarList(const std::string& code, int period, int firstDate, int lastDate)> aShareBars;
+  // The trading calendar (Part 4.3): the day a time-share chart shows
+  // (startTime "HH:MM", the market code), yyyymmdd; and the earliest of
+  // `count` trading days before a date (yyyymmdd), "" when unknown.
+  std::function<std::string(const std::string& startTime, const std::string& marketCode)> timeShareDay;
+  std::function<std::string(const std::string& date, int count)> tradingDayBefore;
 };
 
 // The chart bridge of the main window: the chart contract, the K-line
@@ -95,6 +108,11 @@ class ChartBridge {
   // A book whose code is not set counts for the chart contract when it came
   // from the depth connection of the contract's market.
   void onDepth(const DepthBook& book, const DepthRecord& record);
+  // The five levels of an HTTP quote (Part 4.1): to the ladders when the
+  // charts show the code.
+  void onAShareDepth(const std::string& code, const DepthRecord& record);
+  // Whether the charts show the code; any thread (the HTTP poller asks).
+  bool showsCode(const std::string& code) const;
 
   // The market (role) of the chart contract; empty while none is shown.
   std::string chartMarket() const;
@@ -117,10 +135,18 @@ class ChartBridge {
     int firstDate = 0;
     int lastDate = 0;
     bool more = false;
+    SessionTimesOfChart session;  // time-share: the session's open and close
   };
   void load(bool more);
   void work();
-  BarList fetch(const Request& r, bool& gotData);
+  // Settles the dates the calendar decides (on the worker), then fetches.
+  BarList fetch(Request& r, bool& gotData);
+  void settleDates(Request& r);
+  // Today's day bar drawn from the live quote, the service's left out.
+  void withTodayFromQuote(BarList& bars) const;
+  // Best bid and ask of the quote for the ladders while no depth feed draws them.
+  void bestLevelFromQuote(const Quote& q);
+  bool depthFeedDrawsChart() const;
   void delivered(const Request& r, BarList bars, bool gotData);
   int today() const;
   static int buttonForPeriod(int period);
@@ -133,6 +159,8 @@ class ChartBridge {
 
   ChartView m_view = ChartView::Board;
   std::string m_code;
+  mutable std::mutex m_codeLock;
+  std::string m_sharedCode;  // m_code for other threads, under m_codeLock
   int m_period = 0;
   bool m_depthOn = false;
   int m_today = 0;

@@ -1,5 +1,7 @@
 #include "client/market/chart_figures.h"
 
+#include "client/market/price_text.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +36,7 @@ int colourAgainst(const std::string& price, double reference, bool haveReference
 
 }  // namespace
 
-StockInfo stockInfoFrom(const Quote& q) {
+StockInfo stockInfoFrom(const Quote& q, int precision) {
   StockInfo info;
   auto& t = info.texts;
   bool haveChange = !q.prevClose.empty() && !q.change.empty();
@@ -43,6 +45,10 @@ StockInfo stockInfoFrom(const Quote& q) {
   t[2] = orNone(q.last);
   t[3] = haveChange ? q.change : kNone;
   t[4] = haveChange && !q.changePercent.empty() ? q.changePercent : kNone;
+  if (precision >= 0) {
+    if (haveChange) t[3] = formatPrice(q.change, precision);
+    if (t[4] != kNone) t[4] = formatDecimalText(q.changePercent, 2, true) + "%";
+  }
   t[5] = orNone(q.volume);
   t[6] = q.currentHand.empty() ? "0" : q.currentHand;
   t[7] = "";

@@ -11,8 +11,10 @@
 // How the chart records are filled from the store's data.
 namespace velmora::market {
 
-// From the contract's latest quote; "---" for missing values.
-StockInfo stockInfoFrom(const Quote& q);
+// From the contract's latest quote; "---" for missing values. With a
+// precision (>= 0), the change is rounded to it and the change percent to
+// two decimals followed by "%", as the board shows them.
+StockInfo stockInfoFrom(const Quote& q, int precision = -1);
 // Name and the day's prices.
 ChartTitleInfo titleInfoFrom(const Quote& q);
 // Time (last 8 characters of the stamp), last price, current hand ("0").

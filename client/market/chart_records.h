@@ -45,6 +45,7 @@ struct StockInfo {
 
 // One trade tick for the ladder.
 struct TickRow {
+  std::string code;  // the contract the tick is of (not drawn)
   std::string time;  // HH:MM:SS
   std::string price;
   int priceColour = 255;

@@ -98,7 +98,7 @@ void QuoteServiceClient::stop(Worker& worker) {
 
 void QuoteServiceClient::pause(Worker& worker, std::chrono::milliseconds step) {
   std::unique_lock lock(worker.lock);
-  worker.wake.wait_for(lock, step, [&] { return worker.stop.load() || worker.pending.load(); });
+  worker.wake.wait_for(lock, step, [&] { return worker.stop.load() || worker.pending.load() || worker.jobs.load(); });
 }
 
 void QuoteServiceClient::stopRealtime() {
@@ -197,7 +197,7 @@ void QuoteServiceClient::pollOnce(const std::vector<std::string>& codes) {
       m_hub.send(platform::Msg::Quote, message);
       m_converter.remember(message.latest);
       if (m_sinks.depthIntake && m_sinks.chartShowsCode && m_sinks.chartShowsCode(message.latest.code)) {
-        m_sinks.depthIntake(depthRecordOf(item));
+        m_sinks.depthIntake(message.latest.code, depthRecordOf(item));
       }
     }
     ++m_pollCycles;
@@ -218,29 +218,62 @@ std::optional<std::vector<KBar>> QuoteServiceClient::fetchKData(const KDataReque
 }
 
 int QuoteServiceClient::requestKDataAsync(const std::string& code, const std::string& type, const std::string& size,
-                                          const std::string& startDate, const std::string& endDate) {
+                                          const std::string& startDate, const std::string& endDate, KDataDone done) {
   if (code.empty() || type.empty() || size.empty()) return -1;
   start(m_kData, &QuoteServiceClient::runKData);
-  std::lock_guard lock(m_kData.lock);
-  m_request = KDataRequest{code, type, size, startDate, endDate};
-  m_kData.pending = true;
-  m_kData.wake.notify_all();
+  KDataDone replaced;
+  {
+    std::lock_guard lock(m_kData.lock);
+    if (m_kData.pending) replaced = std::move(m_requestDone);
+    m_request = KDataRequest{code, type, size, startDate, endDate};
+    m_requestDone = std::move(done);
+    m_kData.pending = true;
+    m_kData.wake.notify_all();
+  }
+  if (replaced) replaced(std::nullopt);
   return 0;
+}
+
+void QuoteServiceClient::runOnKDataWorker(ServiceJob job) {
+  if (!job) return;
+  start(m_kData, &QuoteServiceClient::runKData);
+  std::lock_guard lock(m_kData.lock);
+  m_jobs.push_back(std::move(job));
+  m_kData.jobs = true;
+  m_kData.wake.notify_all();
 }
 
 void QuoteServiceClient::runKData() {
   auto abort = [this] { return m_kData.stop.load() || m_kData.pending.load(); };
+  auto stopping = [this] { return m_kData.stop.load(); };
   while (!m_kData.stop) {
+    if (m_kData.jobs && !m_kData.pending) {
+      ServiceJob job;
+      {
+        std::lock_guard lock(m_kData.lock);
+        if (!m_jobs.empty()) {
+          job = std::move(m_jobs.front());
+          m_jobs.pop_front();
+        }
+        m_kData.jobs = !m_jobs.empty();
+      }
+      if (job) job(stopping);
+      continue;
+    }
     if (!m_kData.pending) {
       pause(m_kData, m_timing.idleStep);
       continue;
     }
     KDataRequest request;
+    KDataDone done;
     {
       std::lock_guard lock(m_kData.lock);
       request = m_request;
+      done = std::move(m_requestDone);
+      m_requestDone = nullptr;
       m_kData.pending = false;
     }
+    std::optional<std::vector<KBar>> result;
     for (int attempt = 0; attempt < kAttempts && !abort(); ++attempt) {
       if (attempt > 0) {
         pause(m_kData, m_timing.retryPause);
@@ -252,9 +285,21 @@ void QuoteServiceClient::runKData() {
         if (m_kData.stop) break;
         if (m_sinks.barIntake) m_sinks.barIntake(bar);
       }
+      result = std::move(bars);
       break;
     }
+    if (done) done(std::move(result));
   }
+  // Whoever waits for a request still pending hears that none comes.
+  KDataDone left;
+  {
+    std::lock_guard lock(m_kData.lock);
+    left = std::move(m_requestDone);
+    m_requestDone = nullptr;
+    m_jobs.clear();
+    m_kData.jobs = false;
+  }
+  if (left) left(std::nullopt);
 }
 
 BarList QuoteServiceClient::fetchKDataSync(const std::string& code, int period, int count, const std::string& startDate,

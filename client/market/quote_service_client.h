@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,10 +27,16 @@ namespace velmora::market {
 struct QuoteServiceSinks {
   // K-data worker thread: each bar of an asynchronous request, in time order.
   std::function<void(const KBar&)> barIntake;
-  // Poller thread: whether a chart window shows the code, and its depth.
+  // Poller thread: whether a chart window shows the code, and its depth
+  // (the five levels of the quote just sent as 11108).
   std::function<bool(const std::string& code)> chartShowsCode;
-  std::function<void(const DepthRecord&)> depthIntake;
+  std::function<void(const std::string& code, const DepthRecord&)> depthIntake;
 };
+
+// Told once how an asynchronous K-data request ended, on the K-data worker:
+// its bars (after barIntake had each), or nothing when every attempt failed
+// or a newer request or the stop took its place.
+using KDataDone = std::function<void(std::optional<std::vector<KBar>> bars)>;
 
 struct QuoteServiceTiming {
   HttpTimeouts timeouts;
@@ -66,7 +73,15 @@ class QuoteServiceClient {
   // -1 unless code, type and size are non-empty. Starts the K-data worker
   // when it is not running; the request replaces one not yet taken; 0.
   int requestKDataAsync(const std::string& code, const std::string& type, const std::string& size,
-                        const std::string& startDate, const std::string& endDate);
+                        const std::string& startDate, const std::string& endDate, KDataDone done = {});
+  // Another blocking service call (the trading calendar) run on the K-data
+  // worker, after the calls queued before it, so that it never blocks the
+  // caller; `stopping` tells it the client is stopping. Jobs still queued at
+  // the stop are dropped. Any thread.
+  using ServiceJob = std::function<void(const std::function<bool()>& stopping)>;
+  void runOnKDataWorker(ServiceJob job);
+  // The sinks; before the first request (the threads read them unguarded).
+  void setSinks(QuoteServiceSinks sinks) { m_sinks = std::move(sinks); }
   // One blocking request on the calling thread (no retry); an empty list
   // when a text is empty or the request fails.
   BarList fetchKDataSync(const std::string& code, int period, int count, const std::string& startDate,
@@ -93,7 +108,8 @@ class QuoteServiceClient {
     std::atomic<bool> running{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> pending{false};
-    std::mutex lock;  // guards the pending data and the wake-up
+    std::atomic<bool> jobs{false};  // the K-data worker: service jobs queued
+    std::mutex lock;                // guards the pending data and the wake-up
     std::condition_variable wake;
     std::mutex doneLock;
     std::condition_variable done;
@@ -124,6 +140,8 @@ class QuoteServiceClient {
   std::once_flag m_listStarted;
   std::vector<std::string> m_codes;    // guarded by m_poller.lock
   KDataRequest m_request;              // guarded by m_kData.lock
+  KDataDone m_requestDone;             // guarded by m_kData.lock
+  std::deque<ServiceJob> m_jobs;       // guarded by m_kData.lock
   RealtimeQuoteConverter m_converter;  // poller thread only
   std::atomic<std::uint64_t> m_pollCycles{0};
   std::mutex m_lateLock;

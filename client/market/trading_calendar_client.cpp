@@ -128,7 +128,11 @@ std::vector<std::string> TradingCalendarClient::tradingDaysBefore(const std::str
 
 std::string TradingCalendarClient::earliestTradingDayBefore(const std::string& date, int count,
                                                             const std::string& type) const {
-  auto dates = tradingDaysBefore(date, count, type);
+  return earliestOf(tradingDaysBefore(date, count, type), date, count);
+}
+
+std::string TradingCalendarClient::earliestOf(const std::vector<std::string>& dates, const std::string& date,
+                                              int count) const {
   if (dates.empty()) {
     std::string from = date.empty() ? localDateText(now()) : date;
     return localDateText(localDayStart(from) - static_cast<std::time_t>(count) * 86400);

@@ -33,6 +33,8 @@ class TradingCalendarClient {
   // lies before now), without "-"; without dates, count calendar days back
   // from date (today when empty).
   std::string earliestTradingDayBefore(const std::string& date, int count, const std::string& type) const;
+  // The same rule over dates already fetched (no request).
+  std::string earliestOf(const std::vector<std::string>& dates, const std::string& date, int count) const;
   // The day a time-share chart shows: today when it is a trading day and
   // the session (startTime "HH:MM") has begun, else the last trading day.
   std::string chooseTimeShareDay(const std::string& startTime, const std::string& marketCode) const;

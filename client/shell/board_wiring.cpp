@@ -26,6 +26,7 @@ BoardWiring::BoardWiring(CKavendoDlg& dialog, market::StoreHandlers& handlers, m
                                                                const market::QuoteUpdateResult& rows) {
     if (next) next(message, rows);
     m_board.quoteArrived(message, rows);
+    if (m_dialog.hooks().positionQuote) m_dialog.hooks().positionQuote(message.latest.code);
   };
 
   // The hooks are read when called: the desk and the poller fill them in later.

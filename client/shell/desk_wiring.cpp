@@ -48,6 +48,7 @@ void wireDesk(CKavendoDlg& dialog, desk::TradingDesk& desk) {
     for (const auto& p : desk.tables().positions()) codes.push_back(p.code);
     return codes;
   };
+  hooks.positionQuote = [&desk](const std::string& code) { desk.tables().onQuote(code); };
   desk.password().setChangedHook([&dialog](const std::string& password) {
     if (dialog.hooks().passwordChanged) dialog.hooks().passwordChanged(password);
   });

@@ -140,11 +140,14 @@ TEST_F(DeskAgainstSandbox, TicketRowGoesThroughItsStatesAndThePositionClosesAtMa
   startAndSettle(c);
   c.in.push("ticket 买入 市价 2 原油2607(主力) 0");
   ASSERT_TRUE(c.saw(R"({"cmd":"ticket","result":0})"));
-  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,0.00,2,2,已成交,)"));
-  int local = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,---,---,---,---)");
-  int received = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,已接收,)");
-  int submitted = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,0,已提交,)");
-  int filled = c.firstLine(R"(,原油2607,CLN6,市价,买,0.00,2,2,已成交,)");
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,)") && c.saw(R"(,2,2,已成交,)"));
+  int local = c.firstLine(R"(,原油2607,CLN6,市价,买,市价,2,0,---,---,---,---)");
+  int received = c.firstLine(R"(,原油2607,CLN6,市价,买,市价,2,0,已接收,)");
+  int submitted = c.firstLine(R"(,原油2607,CLN6,市价,买,市价,2,0,已提交,)");
+  int filled = c.firstLine(R"(,2,2,已成交,)");
+  // A filled market order shows its fill price, not "市价".
+  ASSERT_GE(filled, 0);
+  EXPECT_EQ(c.out.lines()[static_cast<std::size_t>(filled)].find(",市价,买,市价,"), std::string::npos);
   EXPECT_GE(local, 0);
   EXPECT_LT(local, received);
   EXPECT_LT(received, submitted);

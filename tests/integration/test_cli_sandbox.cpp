@@ -32,6 +32,9 @@ class CliAgainstSandbox : public ::testing::Test {
   void SetUp() override {
     velmora::sandbox::Options options = velmora::testing::ephemeralSandboxOptions(7, 50);
     options.forcedOutCloseMs = 200;
+    // The trading calendar the time-share chart asks (Part 4.3).
+    options.httpPort = 0;
+    options.servicePassphrase = "kfd~toqu~zet";
     std::string error;
     ASSERT_TRUE(m_sandbox.start(options, &error)) << error;
     velmora::testing::prepareInstallRoot(m_root);
@@ -256,9 +259,11 @@ TEST_F(CliAgainstSandbox, ShutsDownCleanlyWhileQuotesPourIn) {
 }
 
 TEST_F(CliAgainstSandbox, ChartsLoadBarsSwitchViewsAndShowTheDepthOfTheChartMarket) {
-  m_root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
-                                     "\n[system]\nKLineSoapUrlAnalog=http://127.0.0.1:" +
-                                     std::to_string(m_sandbox.ports().kline) + "/server.cgi\n");
+  m_root.write("bin/Config.ini",
+               "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) +
+                   "\nServicePassphrase=kfd~toqu~zet\nServiceTokenType=velmora" +
+                   "\n[system]\nKLineSoapUrlAnalog=http://127.0.0.1:" + std::to_string(m_sandbox.ports().kline) +
+                   "/server.cgi\nCalendarServiceUrl=http://127.0.0.1:" + std::to_string(m_sandbox.ports().http) + "\n");
   startCustomer();
   ASSERT_TRUE(sawLine(R"("code":"CLN6")"));
   m_in.push("chart CLN6");

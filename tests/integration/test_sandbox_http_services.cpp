@@ -3,6 +3,8 @@
 // period, the calendar's answers, and a wrong passphrase.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <memory>
 #include <set>
 
@@ -175,11 +177,25 @@ TEST_F(SandboxHttpServices, AsynchronousKDataHandsBarsToTheCharts) {
   };
   client = std::make_unique<QuoteServiceClient>(window.hub, shell::AppConfig(writeServiceConfig(dir, base)), sinks);
   EXPECT_EQ(client->requestKDataAsync("", "day", "5", "", ""), -1);
-  ASSERT_EQ(client->requestKDataAsync("600001", "week", "4", "", "20160831"), 0);
+  std::atomic<int> done{0};
+  std::atomic<std::size_t> doneBars{0};
+  ASSERT_EQ(client->requestKDataAsync("600001", "week", "4", "", "20160831",
+                                      [&](std::optional<std::vector<market::KBar>> answer) {
+                                        doneBars = answer ? answer->size() : 0;
+                                        ++done;
+                                      }),
+            0);
   ASSERT_TRUE(window.wait([&] {
     std::lock_guard guard(lock);
-    return bars.size() >= 4;
+    return bars.size() >= 4 && done == 1;
   }));
+  // The request's end is told once, after its bars.
+  EXPECT_EQ(doneBars.load(), 4u);
+  // A job queued on the same worker runs there, off the caller's thread.
+  std::atomic<bool> ran{false};
+  auto caller = std::this_thread::get_id();
+  client->runOnKDataWorker([&](const std::function<bool()>&) { ran = std::this_thread::get_id() != caller; });
+  ASSERT_TRUE(window.wait([&] { return ran.load(); }));
   std::lock_guard guard(lock);
   ASSERT_EQ(bars.size(), 4u);
   for (std::size_t i = 1; i < bars.size(); ++i) EXPECT_LT(bars[i - 1].date, bars[i].date);

@@ -131,6 +131,8 @@ TEST_P(TicketTest, TypedTicketGoesOutWithTheSlotsTheHostReads) {
 INSTANTIATE_TEST_SUITE_P(Slots, TicketTest,
                          ::testing::Values(TicketCase{"sellButton", 1, "3", "18.515", "卖出", "限价", "18.515"},
                                            TicketCase{"buyButton", 2, "12", "18.6", "买入", "条件止损价", "18.600"},
+                                           // Digits past the precision are kept: the desk refuses them.
+                                           TicketCase{"buyButton", 1, "1", "18.5151", "买入", "限价", "18.5151"},
                                            // A market ticket carries the price box as it stands (the last price).
                                            TicketCase{"buyButton", 0, "5", "", "买入", "市价", "18.500"}));
 
@@ -147,7 +149,6 @@ TEST_F(TradingPanelTest, ContractInfoSetsTheTicketsStepsPrecisionAndQuotes) {
   panel.contractInfo(share);
   auto* price = child<QDoubleSpinBox>("price");
   auto* quantity = child<QSpinBox>("quantity");
-  EXPECT_EQ(price->decimals(), 2);
   EXPECT_DOUBLE_EQ(price->singleStep(), 0.01);
   EXPECT_EQ(price->text(), "10.52");
   EXPECT_EQ(quantity->singleStep(), 100);

@@ -189,6 +189,17 @@ TEST_F(MarketDecoderCycle, OneQuoteMessagePerContractWithTheCycleTicks) {
   EXPECT_EQ(quoteAt(steps, 1).ticks.size(), 1u);
 }
 
+// Issue 25 item 3: a quote message whose last item moved nothing still says
+// what moved in its cycle; the next cycle starts from nothing.
+TEST_F(MarketDecoderCycle, TheMessageCarriesWhatMovedOverTheCycle) {
+  cycle({"[CLN6][lP=50]@[CLN6][volume=100]@"});
+  auto steps = cycle({"[CLN6][lP=51]@[CLN6][volume=130]@[CLN6][bP=50.9]@"});
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(quoteAt(steps, 0).latest.changeFlags, kLastChanged | kVolumeMoved);
+  EXPECT_EQ(quoteAt(cycle({"[CLN6][bP=50.8]@"}), 0).latest.changeFlags, 0);
+  EXPECT_EQ(quoteAt(cycle({"[CLN6][bP=50.7]@[CLN6][lP=52]@[CLN6][aS=3]@"}), 0).latest.changeFlags, kLastChanged);
+}
+
 TEST_F(MarketDecoderCycle, StatusTextsAndContractListsKeepMessageOrder) {
   auto steps = cycle({"[CLM6][lP=45]@", "loginresult@status:-2#@", kList, "[CLN6][lP=50]@"});
   // the list reset CLM6's quote, so only CLN6 is announced
@@ -224,14 +235,18 @@ TEST_F(MarketDecoderCycle, TicksAndTheLatestQuoteMatchTheRulesAppliedItemByItem)
   Quote expected = *decoder.quote("CLM6");
   std::vector<Quote> expectedTicks;
   std::string text;
+  std::int32_t cycleFlags = 0;
   for (const auto& item : items) {
     text += "[CLM6][" + item + "]@";
     expected.stamp = kStamp;
     expected.pending = 1;
     expected.changeFlags = 0;
     applyPushItem(expected, item);
+    cycleFlags |= expected.changeFlags;
     if (expected.changeFlags != 0) expectedTicks.push_back(expected);
   }
+  // The message says what moved over the whole cycle.
+  expected.changeFlags = cycleFlags;
   auto steps = cycle({text});
   ASSERT_EQ(steps.size(), 1u);
   const QuoteMessage& m = quoteAt(steps, 0);

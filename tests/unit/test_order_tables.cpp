@@ -297,3 +297,69 @@ TEST(OrderTables, FillsThatClosePositionsAddUpTheRealisedProfitByCurrency) {
   f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"83", "2", "803", "Filled", "", "2600", ""});
   EXPECT_EQ(f.panel.of(1326).back(), "已实现盈亏(本次登录)：美元 100.00");
 }
+
+// A quote of a held contract moves the floating profit, its
+// panel row, and the funds figures that hold it.
+TEST(OrderTables, AQuoteMovesTheFloatingProfitTheRowAndTheFunds) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::FundsOrHistoryView, 0);
+  f.hub.send(platform::Msg::PositionQuery);
+  f.hub.send(platform::Msg::PositionReply,
+             gateway::PositionResult{"CLN6", "原油2607(主力)", "", "0", "2", "44.9", "1000", "USD"});
+  f.hub.send(platform::Msg::PositionReply);
+  f.hub.send(platform::Msg::FundsOrHistoryQuery, PanelCommandRecord{{"查询"}});
+  f.hub.send(platform::Msg::FundsReply, gateway::SummaryResult{"10000", "500", "400", "9500", "9600", "-1"});
+  ASSERT_EQ(f.desk.tables().positions()[0].profit, "100.000000");
+
+  market::Quote q = f.store.findContract("CLN6")->quote;
+  q.last = "50";
+  f.store.updateQuote(q);
+  f.desk.tables().onQuote("CLN6");
+  // (50.00 - 44.900) x 2 x 1000
+  EXPECT_EQ(f.desk.tables().positions()[0].profit, "10200.000000");
+  EXPECT_EQ(f.panel.of(1324).back(), "4 0 原油2607,CLN6,买,2,44.900,10200.00,美元");
+  // Net liquidation, available funds and excess liquidity move by the change (+10100).
+  auto funds = f.panel.of(1624).back();
+  EXPECT_NE(funds.find("20100.00\n"), std::string::npos) << funds;
+  EXPECT_NE(funds.find(" 500.00\n"), std::string::npos) << funds;
+  EXPECT_NE(funds.find("19600.00\n"), std::string::npos) << funds;
+  EXPECT_NE(funds.find("19700.00\n"), std::string::npos) << funds;
+  EXPECT_EQ(f.panel.statuses.back().text2, "可用金额:19600.00 美元");
+
+  q.last = "40";
+  f.store.updateQuote(q);
+  f.desk.tables().onQuote("CLN6");
+  EXPECT_EQ(f.desk.tables().positions()[0].profit, "-9800.000000");
+  // A quote of a contract not held, or one that moves nothing, writes no row.
+  auto rows = f.panel.of(1324).size();
+  f.desk.tables().onQuote("GCQ6");
+  f.desk.tables().onQuote("CLN6");
+  EXPECT_EQ(f.panel.of(1324).size(), rows);
+}
+
+// Issue 25 item 8: orders of the same second, newest first; a market order's price.
+TEST(OrderTables, OrdersOfOneSecondListNewestFirstAndMarketOrdersShowNoZeroPrice) {
+  std::vector<OrderRow> rows;
+  for (const char* id : {"1", "2", "3"}) {
+    OrderRow r;
+    r[OrderRow::kTime] = "20261217 10:00:00";
+    r[OrderRow::kOrderId] = id;
+    insertAsNewest(rows, r);
+  }
+  EXPECT_EQ(rows[0][OrderRow::kOrderId], "3");
+  EXPECT_EQ(rows[2][OrderRow::kOrderId], "1");
+
+  OrderRow market;
+  market[OrderRow::kType] = "0";
+  market[OrderRow::kPrice] = "0.00";
+  market[OrderRow::kFilled] = "0";
+  market[OrderRow::kAverage] = "---";
+  EXPECT_EQ(orderPriceText(market, 2), "市价");
+  market[OrderRow::kFilled] = "2";
+  market[OrderRow::kAverage] = "45.071234";
+  EXPECT_EQ(orderPriceText(market, 2), "45.07");
+  OrderRow limit;
+  limit[OrderRow::kType] = "1";
+  limit[OrderRow::kPrice] = "44.9";
+  EXPECT_EQ(orderPriceText(limit, 2), "44.90");
+}

@@ -213,11 +213,14 @@ DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
     Listed& listed = m_contracts[index];
     listed.queued = false;
     if (listed.quote.pending != 0) {
-      // The message gets its own exact copy of the ticks; the contract
+      // The message says what moved over the whole cycle, not only in its
+      // last item. It gets its own exact copy of the ticks; the contract
       // keeps the room for the next cycle.
+      listed.quote.changeFlags = listed.cycleFlags;
       appendQuoteMessage(steps, listed, true);
       listed.quote.pending = 0;
     }
+    listed.cycleFlags = 0;
     listed.ticks.clear();
   }
   m_changed.clear();
@@ -279,6 +282,7 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   // quote always holds them worked out, so other items leave them be.
   if (applyKeyRule(q, item)) updateChange(q);
   if (q.changeFlags != 0) listed.ticks.push_back(q);
+  listed.cycleFlags |= q.changeFlags;
   if (!listed.queued) {
     listed.queued = true;
     m_changed.push_back(row);

@@ -50,8 +50,9 @@ class MarketDecoder {
   struct Listed {
     market::ContractListEntry entry;
     market::Quote quote;
-    market::TickList ticks;  // this cycle's; its room is kept from cycle to cycle
-    bool queued = false;     // in m_changed for this cycle
+    market::TickList ticks;       // this cycle's; its room is kept from cycle to cycle
+    bool queued = false;          // in m_changed for this cycle
+    std::int32_t cycleFlags = 0;  // what moved this cycle (the message's change flags)
   };
 
   void decodeMessage(std::string_view stamp, std::string_view text, DecoderSteps& steps);

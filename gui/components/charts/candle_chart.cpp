@@ -89,6 +89,12 @@ void CandleChart::addData(const market::Quote& latest) {
     market::BarNode node;
     node.key = key;
     node.open = node.high = node.low = node.close = latest.last;
+    if (m_period == 0) {
+      // Today's day bar is the day's figures of the live quote.
+      if (!latest.open.empty()) node.open = latest.open;
+      if (!latest.high.empty()) node.high = latest.high;
+      if (!latest.low.empty()) node.low = latest.low;
+    }
     node.volume = isDayPeriod(m_period) ? latest.volume : latest.currentHand;
     node.sequence = barCount();
     m_bars.push_back(std::move(node));

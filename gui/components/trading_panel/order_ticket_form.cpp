@@ -7,8 +7,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QValidator>
 #include <limits>
 
 #include "gui/controls/message_box.h"
@@ -45,13 +48,62 @@ QLabel* figure(const QString& name, QWidget* parent) {
 
 }  // namespace
 
+// The price box: steps by the tick and shows the contract's precision, but
+// keeps every digit typed past it, so that the desk refuses such a price
+// with the tick message instead of the box cutting it silently.
+class PriceBox final : public QDoubleSpinBox {
+ public:
+  static constexpr int kMostDecimals = 8;
+  explicit PriceBox(QWidget* parent) : QDoubleSpinBox(parent) { setDecimals(kMostDecimals); }
+  void setShownDecimals(int decimals) {
+    m_shown = decimals;
+    setValue(value());
+    lineEdit()->setText(textFromValue(value()));
+  }
+  // Any plain decimal up to kMostDecimals digits: what was typed is kept
+  // as typed, never cut to the precision.
+  QValidator::State validate(QString& input, int&) const override {
+    const QString text = input.trimmed();
+    if (text.isEmpty() || text == QStringLiteral(".")) return QValidator::Intermediate;
+    int dots = 0;
+    int decimalsTyped = 0;
+    for (QChar c : text) {
+      if (c == QLatin1Char('.')) {
+        ++dots;
+      } else if (!c.isDigit()) {
+        return QValidator::Invalid;
+      } else if (dots > 0) {
+        ++decimalsTyped;
+      }
+    }
+    if (dots > 1 || decimalsTyped > kMostDecimals) return QValidator::Invalid;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || value > maximum()) return QValidator::Invalid;
+    return value < minimum() ? QValidator::Intermediate : QValidator::Acceptable;
+  }
+  double valueFromText(const QString& text) const override { return QLocale::c().toDouble(text.trimmed()); }
+  QString textFromValue(double value) const override {
+    QString text = QLocale::c().toString(value, 'f', kMostDecimals);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0) return text;
+    qsizetype keep = text.size();
+    while (keep > dot + 1 + m_shown && text[keep - 1] == QLatin1Char('0')) --keep;
+    if (keep == dot + 1) keep = dot;
+    return text.left(keep);
+  }
+
+ private:
+  int m_shown = 0;
+};
+
 OrderTicketForm::OrderTicketForm(QWidget* parent)
     : QWidget(parent),
       m_buy(new QPushButton(QStringLiteral("买入"), this)),
       m_sell(new QPushButton(QStringLiteral("卖出"), this)),
       m_priceType(new QComboBox(this)),
       m_quantity(new QSpinBox(this)),
-      m_price(new QDoubleSpinBox(this)),
+      m_price(new PriceBox(this)),
       m_name(new QLabel(this)),
       m_lot(new QLabel(this)),
       m_tick(new QLabel(this)),
@@ -95,7 +147,7 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
   m_quantity->setAlignment(Qt::AlignRight);
   m_price->setLocale(QLocale::c());
   m_price->setRange(0, 1e9);
-  m_price->setDecimals(0);
+  m_price->setShownDecimals(0);
   m_price->setAlignment(Qt::AlignRight);
   m_price->setKeyboardTracking(true);
 
@@ -166,7 +218,7 @@ void OrderTicketForm::setContractInfo(const desk::PanelContractInfo& info) {
   m_tick->setText(info.tickText.empty() ? QString() : QStringLiteral("最小变动 %1").arg(fromUtf8(info.tickText)));
 
   const int precision = std::clamp(info.precision, 0, 8);
-  m_price->setDecimals(precision);
+  m_price->setShownDecimals(precision);
   const double tick = QString::fromStdString(info.tickText).toDouble();
   m_price->setSingleStep(tick > 0 ? tick : 1.0);
   m_quantity->setSingleStep(std::max(info.lot, 1));
@@ -185,7 +237,7 @@ desk::OrderTicket OrderTicketForm::ticket() const {
   t.texts[2] = toUtf8(QString::number(m_quantity->value()));
   t.texts[3] = m_info.name;
   t.lot = m_info.lot;
-  t.texts[7] = toUtf8(QLocale::c().toString(m_price->value(), 'f', m_price->decimals()));
+  t.texts[7] = toUtf8(m_price->textFromValue(m_price->value()));
   t.texts[12] = m_info.tickText;
   return t;
 }

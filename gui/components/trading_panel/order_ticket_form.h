@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace velmora::components {
 
+class PriceBox;
+
 // The order ticket: side, price type, quantity stepping by the lot, price
 // stepping by the tick with the contract's precision, the contract's name
 // and last/bid/ask. The trading parameters are those of the last
@@ -64,7 +66,7 @@ class OrderTicketForm final : public QWidget {
   QPushButton* m_sell;
   QComboBox* m_priceType;
   QSpinBox* m_quantity;
-  QDoubleSpinBox* m_price;
+  PriceBox* m_price;
   QLabel* m_name;
   QLabel* m_lot;
   QLabel* m_tick;

@@ -111,6 +111,12 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
         if (fields[column].startsWith(QStringLiteral("买"))) return ui::theme::kRise;
         if (fields[column].startsWith(QStringLiteral("卖"))) return ui::theme::kFall;
       }
+      if (column == m_signedColumn && column < fields.size()) {
+        bool ok = false;
+        const double value = fields[column].toDouble(&ok);
+        if (ok && value > 0) return ui::theme::kRise;
+        if (ok && value < 0) return ui::theme::kFall;
+      }
       return {};
     case Qt::ToolTipRole:
       if (column == m_tipColumn && m_tipSource >= 0 && m_tipSource < fields.size() && !fields[m_tipSource].isEmpty()) {

@@ -38,6 +38,9 @@ class PanelListModel final : public QAbstractTableModel {
     m_tipColumn = column;
     m_tipSource = tipColumn;
   }
+  // Column of a signed figure (the floating profit): above zero in the rise
+  // colour, below zero in the fall colour, as the board colours changes.
+  void setSignedColumn(int column) { m_signedColumn = column; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,6 +59,7 @@ class PanelListModel final : public QAbstractTableModel {
   int m_sideColumn = -1;
   int m_tipColumn = -1;
   int m_tipSource = -1;
+  int m_signedColumn = -1;
 };
 
 // The fields of one row text ("a,b,c").

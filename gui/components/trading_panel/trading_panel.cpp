@@ -118,6 +118,7 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   m_orders->model().setTipColumn(kOrderStatusColumn, kOrderReasonColumn);
   m_positions->table().setColumnWidths({130, 80, 40, 70, 90, 100, 60});
   m_positions->model().setSideColumn(2);
+  m_positions->model().setSignedColumn(5);
   m_executions->table().setColumnWidths({130, 100, 80, 40, 90, 70, 90});
   m_executions->model().setSideColumn(3);
   m_byOrder->setSideColumn(3);
