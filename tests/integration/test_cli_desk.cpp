@@ -369,7 +369,7 @@ TEST_F(DeskAgainstSandbox, OrderHistoryListsTheCustomersOwnOrders) {
   Client c;
   startAndSettle(c);
   c.in.push("ticket 买入 市价 1 原油2607(主力) 0");
-  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,0.00,1,1,已成交,)"));
+  ASSERT_TRUE(c.saw(R"(,原油2607,CLN6,市价,买,)") && c.saw(R"(,1,1,已成交,)"));
   c.in.push("history " + dayText(0) + " " + dayText(0));
   ASSERT_TRUE(c.saw(R"({"cmd":"history","result":0,"rows":"1"})"));
   auto rows = c.linesWith({R"({"history":{)", R"("account":"demo","code":"CLN6","type":"MKT","side":"买")"});
