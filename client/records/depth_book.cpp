@@ -19,7 +19,10 @@ void DepthBook::reset() {
 DepthTextResult DepthBook::apply(std::string_view text) {
   text = wire::trim(text);
   if (text.empty()) return DepthTextResult::Empty;
-  if (wire::contains(text, "status:-1") || wire::contains(text, "status:-2")) return DepthTextResult::StatusNotice;
+  // A refused re-login is the normal answer after a drop, not the
+  // outdated-client notice: only "status:-2" stops every connection.
+  if (wire::contains(text, "status:-2")) return DepthTextResult::StatusNotice;
+  if (wire::contains(text, "status:-1")) return DepthTextResult::Refused;
 
   std::size_t pos = 0;
   for (std::size_t end = text.find('@'); end != std::string_view::npos; end = text.find('@', pos)) {

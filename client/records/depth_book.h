@@ -21,7 +21,8 @@ struct DepthRow {
 enum class DepthTextResult {
   Applied,       // items were read (possibly none)
   Empty,         // blank text, nothing changed
-  StatusNotice,  // "status:-1" / "status:-2": the main window shows the outdated-client notice (11120)
+  Refused,       // "status:-1": a refused re-login; the connection goes to the login gateway by itself
+  StatusNotice,  // "status:-2": the main window shows the outdated-client notice (11120)
 };
 
 // The five-level book of one depth connection. Payload of message 11056

@@ -211,6 +211,26 @@ TEST_F(CliAgainstSandbox, RefusedReloginFallsBackToTheGatewayAndReconnects) {
   EXPECT_TRUE(eventually([&] { return countLines(kQueryUp) == 2; }, 15s));
 }
 
+TEST_F(CliAgainstSandbox, RefusedDepthReloginRecoversWithoutTheOutdatedClientNotice) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  ASSERT_TRUE(sawLine(R"("code":"CLN6")"));
+  m_in.push("chart CLN6");
+  m_in.push("depth on");
+  ASSERT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") != std::string::npos; }));
+  EXPECT_EQ(m_sandbox.admin("refuse-relogin depth:CL demo"), "ok");
+  EXPECT_EQ(m_sandbox.admin("drop depth:CL demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") == std::string::npos; }));
+  // The refused re-login goes to the gateway and comes back; nothing else is stopped.
+  EXPECT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") != std::string::npos; }, 15s));
+  EXPECT_FALSE(m_out.contains("发现新版本"));
+  EXPECT_EQ(countLines(R"({"msg":11102,"role":3,"state":-1})"), 0);
+  EXPECT_EQ(countLines(R"({"msg":11102,"role":4,"state":-1})"), 0);
+  // The outdated-client notice itself still stops everything.
+  EXPECT_EQ(m_sandbox.admin("status2 depth:CL demo").rfind("ok", 0), 0u);
+  EXPECT_TRUE(sawLine("发现新版本"));
+}
+
 TEST_F(CliAgainstSandbox, SameLoginForcesTheAccountOutWithoutReconnecting) {
   startCustomer();
   ASSERT_TRUE(sawLine(kTradeUp));

@@ -78,7 +78,7 @@ TEST(DepthBook, ResetRestoresLabelsAndEmptiesRows) {
 
 TEST(DepthBook, StatusTextsAndBlankTexts) {
   DepthBook book;
-  EXPECT_EQ(book.apply("loginresult@status:-1#@[0][1][1][1][1]@"), DepthTextResult::StatusNotice);
+  EXPECT_EQ(book.apply("loginresult@status:-1#@[0][1][1][1][1]@"), DepthTextResult::Refused);
   EXPECT_EQ(book.apply("status:-2"), DepthTextResult::StatusNotice);
   EXPECT_EQ(book.apply(" \r\n"), DepthTextResult::Empty);
   EXPECT_EQ(levels(book), with({}));

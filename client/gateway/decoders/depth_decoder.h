@@ -12,7 +12,8 @@ namespace velmora::gateway {
 // messages of each reader cycle. Used by that reader thread only.
 class DepthDecoder {
  public:
-  // Applies each text to the book ("status:-1"/"status:-2" give 11120);
+  // Applies each text to the book ("status:-2" gives 11120; a refused
+  // re-login, "status:-1", gives nothing);
   // when any text arrived, ends with one 11056 (Msg::DepthBookUpdate)
   // carrying a copy of the book.
   DecoderSteps decodeCycle(std::span<const std::string_view> texts);
