@@ -166,7 +166,11 @@ void OrderEntry::onTicket(const OrderTicket& ticket) {
     return;
   }
   m_c.replySlots.orderReplyMessage = platform::toInt(Msg::NewOrderReply);
-  m_c.hub.send(Msg::PlaceOrder, *check.request);
+  // The connection may have gone down since the check above: a refused send
+  // is said, never shown as sent.
+  if (m_c.hub.send(Msg::PlaceOrder, *check.request) == gateway::kRequestNoConnection) {
+    m_c.box.showMessage("交易服务器已断开！不能进行下单操作！");
+  }
 }
 
 void OrderEntry::onQuickOrder(const std::string& side, const std::string& quantity) {
@@ -198,7 +202,7 @@ void OrderEntry::onContractPick(const std::string& pickText) {
   if (!code.empty() && m_c.showChartContract && m_c.store.findMarketInfo(code)) m_c.showChartContract(code);
 }
 
-bool OrderEntry::closePosition(PositionRow& position, const CloseChoice& choice) {
+int OrderEntry::closePosition(PositionRow& position, const CloseChoice& choice) {
   gateway::NewOrderRequest order{position.code,
                                  choice.price,
                                  choice.quantity.empty() ? position.quantity : choice.quantity,
@@ -206,12 +210,22 @@ bool OrderEntry::closePosition(PositionRow& position, const CloseChoice& choice)
                                  choice.price.empty() ? "M" : "L",
                                  gateway::makeClientReference(),
                                  0};
-  if (order.code.empty() || wire::readInteger(order.quantity) < 1) return false;
+  if (order.code.empty() || wire::readInteger(order.quantity) < 1) return gateway::kRequestInvalid;
   position.closing = true;
   position.closeReference = order.clientReference;
   m_tables.showAllPositions();
-  m_c.hub.send(Msg::PlaceOrder, order);
-  return true;
+  int sent = m_c.hub.send(Msg::PlaceOrder, order);
+  if (sent != gateway::kRequestNoConnection) return sent;
+  // Refused (the connection went down): the position is not closing.
+  // Looked up again, since the handler may have changed the list.
+  for (auto& p : m_tables.positions()) {
+    if (p.closeReference != order.clientReference) continue;
+    p.closing = false;
+    p.closeReference.clear();
+  }
+  m_tables.showAllPositions();
+  m_c.box.showMessage("交易服务器已断开！不能进行平仓操作！");
+  return gateway::kRequestNoConnection;
 }
 
 std::optional<std::string> OrderEntry::closeRefusal(const PositionRow& position, const CloseChoice& choice) const {
@@ -241,7 +255,7 @@ int OrderEntry::closePositionWith(const std::string& code, const CloseChoice& ch
     m_c.box.showMessage(*refusal);
     return -1;
   }
-  return closePosition(*it, choice) ? 0 : -1;
+  return closePosition(*it, choice) == gateway::kRequestSent ? 0 : -1;
 }
 
 void OrderEntry::onClosePosition() {
@@ -287,7 +301,9 @@ void OrderEntry::onCloseAllPositions() {
   }
   for (const auto& code : codes) {
     auto it = std::find_if(positions.begin(), positions.end(), [&](const PositionRow& p) { return p.code == code; });
-    if (it != positions.end() && !it->closing) closePosition(*it);
+    if (it == positions.end() || it->closing) continue;
+    // A refused close says so once; the rest would be refused the same way.
+    if (closePosition(*it) == gateway::kRequestNoConnection) break;
   }
   m_tables.showAllPositions();
 }

@@ -68,9 +68,10 @@ class OrderEntry {
 
  private:
   bool tradeConnectionUp(const char* refusal);
-  // Marks the position closing and sends its market close order; false when
-  // the order is not valid.
-  bool closePosition(PositionRow& position, const CloseChoice& choice = {});
+  // Marks the position closing and sends its close order. A
+  // gateway::RequestResult: kRequestInvalid when the order is not valid,
+  // kRequestNoConnection (said in a box, the mark taken back) when refused.
+  int closePosition(PositionRow& position, const CloseChoice& choice = {});
   std::optional<std::string> closeRefusal(const PositionRow& position, const CloseChoice& choice) const;
   std::optional<std::string> limitRefusal(const std::string& marketCode, const std::string& price,
                                           const std::string& quantity, const std::string& last);

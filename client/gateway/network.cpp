@@ -24,11 +24,23 @@ CNetwork::~CNetwork() {
 }
 
 bool CNetwork::start(const std::string& host, int port, bool async) {
+  endSession();
   return m_client->start(host, port, async);
 }
 
 void CNetwork::stop() {
+  endSession();
   m_client->stop();
+}
+
+void CNetwork::expectSession() {
+  m_sessionOpen = false;
+  m_sessionPending = true;
+}
+
+void CNetwork::endSession() {
+  m_sessionPending = false;
+  m_sessionOpen = false;
 }
 
 platform::tcp::ClientState CNetwork::clientState() const {
@@ -166,6 +178,12 @@ HandleResult CNetwork::onReceive(platform::tcp::TcpClient&, std::string_view byt
         std::lock_guard replyLock(m_loginReplyLock);
         m_lastLoginReply = text;
       }
+      // The session opens before a reader can see the accept.
+      if (refused) {
+        m_sessionPending = false;
+      } else if (accepted && m_sessionPending.exchange(false)) {
+        m_sessionOpen = true;
+      }
       queueMessage(stamp, std::move(text));
       queued = true;
       if (refused) {
@@ -190,6 +208,7 @@ HandleResult CNetwork::onError(platform::tcp::TcpClient&, platform::tcp::Operati
 }
 
 void CNetwork::connectionLost() {
+  endSession();
   LostHook hook;
   {
     std::lock_guard lock(m_hookLock);

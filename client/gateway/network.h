@@ -91,6 +91,14 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   int loginState() const { return m_loginState.load(); }
   void setLoginState(int state) { m_loginState.store(state); }
 
+  // The session gate of requests. The owner calls expectSession() just
+  // before it sends the re-login to the assigned server; the accept of that
+  // login opens the session, and a refusal, close, error, start or stop
+  // ends it. Requests go out only while the session is open, so nothing is
+  // written between a reconnect and its re-login (the server would drop it).
+  void expectSession();
+  bool sessionOpen() const { return m_sessionOpen.load(); }
+
   std::mutex& threadLock() { return m_threadLock; }
 
   void setLostHook(LostHook hook);
@@ -116,6 +124,7 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   platform::tcp::HandleResult onClose(platform::tcp::TcpClient&) override;
   platform::tcp::HandleResult onError(platform::tcp::TcpClient&, platform::tcp::Operation, int) override;
   void connectionLost();
+  void endSession();
   // Queues one cut message, or folds it into the backlog; under bufferLock.
   void queueMessage(const std::string& stamp, std::string text);
   void ringWakeEvents();
@@ -134,6 +143,8 @@ class CNetwork : public IMessageSender, private platform::tcp::ITcpClientListene
   mutable std::mutex m_loginReplyLock;
   std::string m_lastLoginReply;
   std::atomic<int> m_loginState{kNetLoginWaiting};
+  std::atomic<bool> m_sessionPending{false};
+  std::atomic<bool> m_sessionOpen{false};
   std::mutex m_threadLock;
   std::mutex m_hookLock;
   LostHook m_lostHook;

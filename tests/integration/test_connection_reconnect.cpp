@@ -79,6 +79,34 @@ TEST(ConnectionThread, LogsInByMarkAndReconnectsAfterALoss) {
   EXPECT_FALSE(connection.isConnected());
 }
 
+TEST(ConnectionThread, RequestsGoOutOnlyWhileLoggedIn) {
+  // The server answers a re-login only when the test does: the window
+  // between connect and accept stays open as long as the test needs.
+  ScriptedPeer server([](ScriptedPeer&, std::size_t, const std::string&) {});
+  ManagedConnection connection(
+      tradeRecord(server.port()), "M1", alice, [] { return std::nullopt; }, fastTimings());
+  auto requests = connection.requestSender();
+  auto answerLogin = [&](std::size_t c) {
+    ASSERT_TRUE(server.waitForReceived(c, "#@"));
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_FALSE(requests->send("queryposition@"));  // connected, not logged in
+    server.send(c, "loginresult@status:1#name:alice#@");
+    ASSERT_TRUE(eventually([&] { return requests->send("queryposition@"); }));
+  };
+  EXPECT_FALSE(requests->send("queryposition@"));
+  connection.start();
+  answerLogin(0);
+  EXPECT_TRUE(server.waitForReceived(0, "queryposition@"));
+
+  server.reset(0);
+  ASSERT_TRUE(server.waitForConnections(2));
+  answerLogin(1);
+  // Nothing of the refused sends reached the server.
+  EXPECT_EQ(server.received(1).find("queryposition@"), server.received(1).rfind("queryposition@"));
+  connection.stop();
+  EXPECT_FALSE(requests->send("queryposition@"));
+}
+
 TEST(ConnectionThread, RefusedReloginAsksTheGatewayAndMovesToTheAssignedServer) {
   ScriptedPeer refusing([](ScriptedPeer& peer, std::size_t c, const std::string& received) {
     if (received.find("#@") != std::string::npos && received.find("status") == std::string::npos) {

@@ -58,7 +58,7 @@ std::shared_ptr<ManagedConnection> ConnectionManager::connection(int type, const
 
 std::shared_ptr<IMessageSender> ConnectionManager::lookup(int type, const std::string& role) const {
   auto c = connection(type, role);
-  return c ? c->network() : nullptr;
+  return c ? c->requestSender() : nullptr;
 }
 
 std::vector<std::shared_ptr<ManagedConnection>> ConnectionManager::connectionsOfType(int type) const {

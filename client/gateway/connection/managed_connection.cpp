@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "client/gateway/connection/relogin_messages.h"
+#include "client/gateway/connection/session_sender.h"
 #include "platform/stop_event.h"
 
 namespace velmora::gateway {
@@ -14,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 struct ManagedConnection::State {
   std::shared_ptr<CNetwork> network = std::make_shared<CNetwork>();
+  std::shared_ptr<IMessageSender> requests = std::make_shared<SessionSender>(network);
   CredentialSource credentials;
   GatewaySource gateway;
   ConnectionTimings timings;
@@ -145,6 +147,7 @@ void ManagedConnection::threadMain(const std::shared_ptr<State>& state) {
     // 5-6: re-login with the mark.
     auto credentials = s.credentials();
     net.setLoginState(kNetLoginWaiting);
+    net.expectSession();
     net.send(markReloginText(credentials.userName, credentials.password, mark, record));
     for (auto deadline = Clock::now() + t.loginWait; Clock::now() < deadline && net.loginState() != kNetLoginRefused;) {
       if (net.loginState() == kNetLoginAccepted && net.clientState() == ClientState::kStarted) return;
@@ -204,6 +207,10 @@ bool ManagedConnection::threadRunning() const {
 
 std::shared_ptr<CNetwork> ManagedConnection::network() const {
   return m_state->network;
+}
+
+std::shared_ptr<IMessageSender> ManagedConnection::requestSender() const {
+  return m_state->requests;
 }
 
 ServerRecord ManagedConnection::record() const {

@@ -57,6 +57,8 @@ class ManagedConnection {
   bool threadRunning() const;
 
   std::shared_ptr<CNetwork> network() const;
+  // The connection as requests see it: refuses while not logged in.
+  std::shared_ptr<IMessageSender> requestSender() const;
   ServerRecord record() const;
   std::string mark() const;
 
