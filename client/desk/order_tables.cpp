@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "client/desk/day_order_merge.h"
 #include "client/desk/decimal_text.h"
 #include "client/desk/trade_panel_host.h"
 #include "client/foundation/server_clock_offset.h"
@@ -305,25 +306,120 @@ void OrderTables::onAllOrdersQuery() {
   m_cancellable.clear();
   showSelectedOrders(0);
   m_paging = OrderPaging{};
+  m_dayFetch = false;
   sendAllOrdersPage();
 }
 
 void OrderTables::sendAllOrdersPage() {
   setSlot(m_c.replySlots.orderListReplyMessage, Msg::AllOrdersReply);
+  if (m_dayFetch && m_paging.kind != 2) {
+    // By date: the state query gives at most the first pages of these kinds.
+    std::string today = dashedDate(serverToday(m_c));
+    gateway::sendOrdersByDate(m_c.lookup, m_paging.kind, today, today, m_paging.page);
+    return;
+  }
   gateway::sendOrdersByState(m_c.lookup, m_paging.kind, m_paging.page);
 }
 
 void OrderTables::prepareOrderTables() {
-  m_orders.clear();
+  // Rows stay: a page that is not read must not take a row with it.
   m_seenAll.clear();
-  m_cancellable.clear();
   m_seenCancellable.clear();
-  showSelectedOrders(0);
   m_paging = OrderPaging{};
+  m_dayFetch = true;
+  ++m_dayFetchSerial;
+}
+
+void OrderTables::markSentWithoutReport() {
+  bool changed = false;
+  for (auto& row : m_orders) {
+    if (row[OrderRow::kStatus] != "---" || row[OrderRow::kClientRef].empty()) continue;
+    row[OrderRow::kStatus] = std::string(kStatusNoReport);
+    m_noReport[row[OrderRow::kClientRef]] = m_dayFetchSerial;
+    changed = true;
+  }
+  if (changed) showSelectedOrders(0);
+}
+
+void OrderTables::rebuildCancellable() {
+  m_cancellable.clear();
+  for (const auto& row : m_orders) {
+    if (row[OrderRow::kStatus] == gateway::kStateSubmittedLabel && row[OrderRow::kOrderId] != "---" &&
+        !row[OrderRow::kOrderId].empty()) {
+      m_cancellable.push_back(row);
+    }
+  }
+}
+
+void OrderTables::mergeDayPage(const gateway::SubmittedOrdersPage* page) {
+  bool hadNew = false;
+  for (const auto& item : page != nullptr ? page->items : std::vector<gateway::SubmittedOrdersResult>{}) {
+    if (!hasOrderId(item)) continue;
+    OrderRow server = rowFromItem(item);
+    if (!m_seenAll.insert(server.key()).second) continue;
+    hadNew = true;
+    auto row = std::find_if(m_orders.begin(), m_orders.end(),
+                            [&](const OrderRow& r) { return r[OrderRow::kOrderId] == server[OrderRow::kOrderId]; });
+    if (row == m_orders.end()) {
+      // The oldest row still without an order id that fits: one whose report
+      // is on its way, or one the drop left without a report.
+      auto fits = [&](const OrderRow& r) {
+        if (r[OrderRow::kOrderId] != "---" || !mayBeOrderOf(r, server)) return false;
+        return r[OrderRow::kStatus] == "---" || r[OrderRow::kStatus] == kStatusNoReport;
+      };
+      auto oldest = std::find_if(m_orders.rbegin(), m_orders.rend(), fits);
+      if (oldest != m_orders.rend()) row = std::next(oldest).base();
+    }
+    if (row == m_orders.end()) {
+      std::string cid;
+      if (auto known = m_c.store.findOrderStateById(server[OrderRow::kOrderId])) cid = known->clientRef;
+      m_c.store.upsertOrderState({cid, server[OrderRow::kOrderId], server[OrderRow::kStatus], server[OrderRow::kFilled],
+                                  server[OrderRow::kQuantity]});
+      insertNewestFirst(m_orders, std::move(server));
+      continue;
+    }
+    const std::string statusBefore = (*row)[OrderRow::kStatus];
+    mergeServerRow(*row, server);
+    m_noReport.erase((*row)[OrderRow::kClientRef]);
+    m_c.store.upsertOrderState({(*row)[OrderRow::kClientRef], (*row)[OrderRow::kOrderId], (*row)[OrderRow::kStatus],
+                                (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
+    const std::string& status = (*row)[OrderRow::kStatus];
+    if (row->flag != 0 && m_copyOrderFinished && status != statusBefore && isFinalStatus(status)) {
+      m_copyOrderFinished(*row);
+    }
+  }
+  rebuildCancellable();
+  showSelectedOrders(0);
+  m_paging = nextDayFetchPage(m_paging, hadNew);
+  if (!m_paging.finished) {
+    sendAllOrdersPage();
+    return;
+  }
+  settleNoReportRows();
+  m_dayFetch = false;
+  m_c.busy.take(DeskState::Idle, false);
+}
+
+void OrderTables::settleNoReportRows() {
+  bool changed = false;
+  for (auto& row : m_orders) {
+    auto marked = m_noReport.find(row[OrderRow::kClientRef]);
+    if (row[OrderRow::kStatus] != kStatusNoReport || marked == m_noReport.end() || marked->second >= m_dayFetchSerial) {
+      continue;
+    }
+    row[OrderRow::kStatus] = std::string(kStatusNotReceived);
+    m_noReport.erase(marked);
+    changed = true;
+  }
+  if (changed) showSelectedOrders(0);
 }
 
 void OrderTables::onAllOrdersPage(const gateway::SubmittedOrdersPage* page) {
   m_c.busy.resetTicks();
+  if (m_dayFetch) {
+    mergeDayPage(page);
+    return;
+  }
   bool hadRows = page != nullptr && !page->items.empty();
   if (hadRows) {
     for (const auto& item : page->items) {
@@ -424,6 +520,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
         (*row)[OrderRow::kOrderId] != "---") {
       m_ownOrderChanged(ownOrderRecord(*row, m_c.accountText ? m_c.accountText() : std::string(), info));
     }
+    if (status != kStatusNoReport) m_noReport.erase((*row)[OrderRow::kClientRef]);
     if (row->flag != 0 && m_copyOrderFinished && status != statusBefore && isFinalStatus(status)) {
       m_copyOrderFinished(*row);
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -56,8 +57,14 @@ class OrderTables {
 
   // A sent order's local row ("---"), then the table is trimmed.
   void recordLocalRow(const gateway::NewOrderRequest& request);
-  // The start-up poll before its order query: tables and panel lists empty, paging at kind 2, page 1.
+  // The start-up poll before its order query (after every query login, and
+  // after a trade re-login): the day's orders are fetched in full and merged
+  // into the tables; no row is removed. Paging at kind 2, page 1.
   void prepareOrderTables();
+  // The trade connection went down: every sent order without a report yet
+  // may or may not have reached the server; its row says so until the next
+  // fetch of the day's orders settles it.
+  void markSentWithoutReport();
   // The query connection went down or was forced out.
   void emptyListsAfterQueryLoss();
   // The status record with the account figures.
@@ -125,6 +132,11 @@ class OrderTables {
   // floating profit since then.
   void remember(const gateway::SummaryResult& r, bool full);
   gateway::SummaryResult followingProfit() const;
+  void mergeDayPage(const gateway::SubmittedOrdersPage* page);
+  // After the whole day was read: rows marked before the fetch began whose
+  // order the server does not list were never received.
+  void settleNoReportRows();
+  void rebuildCancellable();
 
   DeskContext& m_c;
   std::vector<OrderRow> m_orders;       // newest first
@@ -136,6 +148,10 @@ class OrderTables {
   std::unordered_set<std::string> m_seenExecutions;
   std::vector<std::string> m_executionLines;
   OrderPaging m_paging;
+  bool m_dayFetch = false;  // the paging is the full fetch of the day's orders
+  unsigned m_dayFetchSerial = 0;
+  // Client reference of each no-report row -> the fetch serial when it was marked.
+  std::unordered_map<std::string, unsigned> m_noReport;
   int m_cancellablePage = 1;
   int m_executionPage = 1;
   std::string m_executionDate;

@@ -150,12 +150,14 @@ void TradingDesk::onConnectionNotice(int role, int state, bool versionNoticeShow
         }
         break;
       case gateway::kForcedOut:
+        m_tables.markSentWithoutReport();
         host.showConnectionStatus("重复登录，您已被强制退出！", kNoticeGreyColour, state);
         break;
       case gateway::kNoAccount:
         host.showConnectionStatus("", kNoticeGreyColour, state);
         break;
       case gateway::kLost:
+        m_tables.markSentWithoutReport();
         host.showConnectionStatus(versionNoticeShown ? "交易服务器强制退出！" : "交易服务器已断开, 正在重连中...！",
                                   kNoticeGreyColour, state);
         break;

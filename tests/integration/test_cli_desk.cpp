@@ -4,6 +4,7 @@
 // refusal and the time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -413,4 +414,103 @@ TEST_F(DeskAgainstSandbox, ShortcutsAndCloseHaveTheirConsoleCommands) {
   ASSERT_TRUE(c.saw(R"({"panel":1324,"op":4,"row":0,"text":"原油2607,CLN6,买,2,)"));
   c.in.push("close CLN6 9");
   EXPECT_TRUE(c.saw(R"({"box":"平仓数量必须在 1 到 2 之间！","caption":"Velmora"})"));
+
+namespace {
+
+// "ok [...]": the sandbox's kept orders of an account, as JSON text.
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string valueAfter(const std::string& line, const std::string& key) {
+  auto at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return {};
+  at += key.size() + 3;
+  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+  return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
+constexpr const char* kTradeLost = R"({"msg":11102,"role":3,"state":-1})";
+constexpr const char* kTradeUp = R"({"msg":11102,"role":3,"state":1})";
+constexpr const char* kQueryUp = R"({"msg":11102,"role":4,"state":1})";
+
+}  // namespace
+
+TEST_F(DeskAgainstSandbox, OrdersSentWhileTheTradeConnectionReconnectsAreRefusedOrReachTheServer) {
+  Client c;
+  startAndSettle(c);
+  ASSERT_EQ(m_sandbox.admin("refuse-relogin trade demo"), "ok");
+  ASSERT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(c.saw(kTradeLost));
+  // From the loss until the trade server has the account again (through the
+  // gateway, since the re-login is refused): an order every few milliseconds.
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (c.count(kTradeUp) < 2 && std::chrono::steady_clock::now() < deadline) {
+    c.in.push("order CLN6 1.00 1 B L");
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(c.count(kTradeUp), 2);
+  std::this_thread::sleep_for(300ms);  // the answers to the last few
+  int refused = 0;
+  std::vector<std::string> sent;
+  for (const auto& line : c.linesWith({R"({"cmd":"order",)"})) {
+    std::string result = valueAfter(line, "result");
+    if (result == "0") sent.push_back(valueAfter(line, "cid"));
+    if (result == "-4") ++refused;
+  }
+  EXPECT_GT(refused, 0);
+  // Each order taken as sent is one the server has.
+  ASSERT_TRUE(eventually([&] {
+    std::string kept = m_sandbox.admin("orders demo");
+    return std::all_of(sent.begin(), sent.end(), [&](const std::string& cid) {
+      return kept.find("\"cid\":\"" + cid + "\"") != std::string::npos;
+    });
+  })) << sent.size()
+      << " sent, server: " << m_sandbox.admin("orders demo");
+}
+
+TEST_F(DeskAgainstSandbox, TheOrderListKeepsEveryRowAfterTheQueryServerReconnects) {
+  Client c;
+  startAndSettle(c);
+  constexpr int kFilled = 25;
+  for (int i = 0; i < kFilled; ++i) {
+    c.in.push("order CLN6 0 1 B M");
+    std::this_thread::sleep_for(3ms);
+  }
+  c.in.push("order CLN6 1.00 1 B L");
+  ASSERT_TRUE(eventually([&] { return countOf(m_sandbox.admin("orders demo"), "\"Filled\"") == kFilled; }, 20s));
+  auto rows = [&] { return countOf(shownOrderRows(c), ";") + (shownOrderRows(c).empty() ? 0 : 1); };
+  ASSERT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已成交,") == kFilled; }, 20s)) << shownOrderRows(c);
+  ASSERT_EQ(rows(), kFilled + 1);
+
+  int pagesBefore = c.count(R"({"msg":11095)");
+  ASSERT_EQ(m_sandbox.admin("drop query demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(eventually([&] { return c.count(kQueryUp) == 2; }, 15s));
+  // The day is read to its end: working orders, then filled and cancelled by date, page by page.
+  ASSERT_TRUE(eventually([&] { return c.count(R"({"msg":11095)") >= pagesBefore + 5; }, 15s));
+  ASSERT_TRUE(eventually([&] { return rows() == kFilled + 1; }, 10s)) << shownOrderRows(c);
+  EXPECT_EQ(countOf(shownOrderRows(c), ",已成交,"), kFilled);
+  EXPECT_EQ(countOf(shownOrderRows(c), ",已提交,"), 1);
+}
+
+TEST_F(DeskAgainstSandbox, FillsMadeWhileTheTradeConnectionWasDownReachTheList) {
+  Client c;
+  startAndSettle(c);
+  ASSERT_EQ(m_sandbox.admin("pause-quotes"), "ok");
+  for (int i = 0; i < 3; ++i) {
+    c.in.push("order CLN6 1.00 1 B L");
+    std::this_thread::sleep_for(3ms);
+  }
+  ASSERT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已提交,") == 3; }, 10s)) << shownOrderRows(c);
+  ASSERT_EQ(m_sandbox.admin("refuse-relogin trade demo"), "ok");
+  ASSERT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(c.saw(kTradeLost));
+  // The market crosses the three orders while nobody hears their reports.
+  ASSERT_EQ(m_sandbox.admin("price CLN6 0.90").rfind("ok", 0), 0u);
+  ASSERT_EQ(countOf(m_sandbox.admin("orders demo"), "\"Filled\""), 3);
+  ASSERT_TRUE(eventually([&] { return c.count(kTradeUp) == 2; }, 15s));
+  EXPECT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已成交,") == 3; }, 10s)) << shownOrderRows(c);
+  EXPECT_EQ(countOf(shownOrderRows(c), ",已提交,"), 0);
 }

@@ -203,17 +203,83 @@ TEST(OrderTables, ExecutionsArriveAsRowsWithARunningIndex) {
   EXPECT_EQ(f.querySent().size(), 3u);
 }
 
-TEST(OrderTables, StartupPollEmptiesTheTablesAndTheInitialLoadEndsIdle) {
+TEST(OrderTables, DayFetchReadsEveryPageAndKeepsEveryRow) {
   DeskFixture f;
   f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "1", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"1", "0", "55", "Submitted", "", "", ""});
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "1", "B", "L", "2", 0});
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"2", "0", "56", "Submitted", "", "", ""});
   ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
   f.desk.prepareOrderTablesFromAnyThread();
-  EXPECT_TRUE(f.desk.tables().orders().empty());
-  EXPECT_EQ(f.host.heldOrderRows(), 0);
+  EXPECT_EQ(f.desk.tables().orders().size(), 2u);  // nothing is emptied before the pages come
+
+  // Kind 2 by state to its end, then kinds 1 and 3 by date, every page.
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("55", "10:00:00")}));
   sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  std::vector<gateway::SubmittedOrdersResult> filled;
+  for (int i = 0; i < 10; ++i) filled.push_back(item(std::to_string(60 + i), "09:00:0" + std::to_string(i), "F"));
+  sendPage(f, platform::Msg::AllOrdersReply, page(filled));
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("56", "10:00:01", "F"), item("70", "08:00:00", "F")}));
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("70", "08:00:00", "F")}));  // nothing new: kind ends
   sendPage(f, platform::Msg::AllOrdersReply, page({}));
-  sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  EXPECT_EQ(f.querySent(),
+            (std::vector<std::string>{"querystateorders@2#2#", "querydateorders@1#2026-12-17#2026-12-17#1#",
+                                      "querydateorders@1#2026-12-17#2026-12-17#2#",
+                                      "querydateorders@1#2026-12-17#2026-12-17#3#",
+                                      "querydateorders@3#2026-12-17#2026-12-17#1#"}));
   EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  const auto& orders = f.desk.tables().orders();
+  EXPECT_EQ(orders.size(), 13u);
+  auto byId = [&](const std::string& id) {
+    return *std::find_if(orders.begin(), orders.end(), [&](const OrderRow& r) { return r[OrderRow::kOrderId] == id; });
+  };
+  // The fill the trade connection never reported reached the row, which keeps its reference.
+  EXPECT_EQ(byId("56")[OrderRow::kStatus], "已成交");
+  EXPECT_EQ(byId("56")[OrderRow::kClientRef], "2");
+  EXPECT_EQ(byId("55")[OrderRow::kStatus], "已提交");
+  ASSERT_EQ(f.desk.tables().cancellable().size(), 1u);
+  EXPECT_EQ(f.desk.tables().cancellable()[0][OrderRow::kOrderId], "55");
+  // A page made before a report was applied never takes the row back.
+  f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"1", "2", "55", "Filled", "", "89.8", ""});
+  ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
+  f.desk.prepareOrderTablesFromAnyThread();
+  sendPage(f, platform::Msg::AllOrdersReply, page({item("55", "10:00:00")}));
+  EXPECT_EQ(byId("55")[OrderRow::kStatus], "已成交");
+}
+
+TEST(OrderTables, SentOrdersWithoutAReportAreSettledByTheNextDayFetch) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "a", 0});
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "b", 0});
+  const auto& orders = f.desk.tables().orders();
+  auto byRef = [&](const std::string& cid) {
+    return *std::find_if(orders.begin(), orders.end(),
+                         [&](const OrderRow& r) { return r[OrderRow::kClientRef] == cid; });
+  };
+  std::string sentAt = byRef("a")[OrderRow::kTime];
+  // The trade connection drops before either order is reported.
+  f.desk.onConnectionNotice(gateway::kRoleTrade, gateway::kLost, false);
+  EXPECT_EQ(byRef("a")[OrderRow::kStatus], "已发出但未收到委托回报");
+  EXPECT_EQ(byRef("b")[OrderRow::kStatus], "已发出但未收到委托回报");
+  auto shown = f.panel.of(1424);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const std::string& l) { return l.find("已发出但未收到委托回报") != std::string::npos; }));
+
+  // The server has one of them: the older row takes it; the other was never received.
+  ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
+  f.desk.prepareOrderTablesFromAnyThread();
+  gateway::SubmittedOrdersResult server = item("90", sentAt.substr(9), "S");
+  server.s[6] = "2";
+  server.s[5] = "44.9";
+  server.s[7] = sentAt.substr(0, 8);
+  sendPage(f, platform::Msg::AllOrdersReply, page({server}));
+  for (int i = 0; i < 3; ++i) sendPage(f, platform::Msg::AllOrdersReply, page({}));
+  EXPECT_EQ(f.busy.state(), DeskState::Idle);
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(byRef("a")[OrderRow::kOrderId], "90");
+  EXPECT_EQ(byRef("a")[OrderRow::kStatus], "已提交");
+  EXPECT_EQ(byRef("b")[OrderRow::kStatus], "未送达");
+  EXPECT_EQ(f.desk.tables().cancellable().size(), 1u);
 }
 
 TEST(OrderTables, ARefusedOrderShowsItsReasonOrSaysTheServerGaveNone) {

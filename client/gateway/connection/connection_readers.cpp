@@ -12,6 +12,7 @@
 #include "client/gateway/decoders/query_decoder.h"
 #include "client/gateway/decoders/trade_decoder.h"
 #include "client/gateway/market_congestion.h"
+#include "client/gateway/requests.h"
 
 namespace velmora::gateway {
 
@@ -153,12 +154,26 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
   // Trade, customer-order, query and client-list readers share one loop.
   auto textReader = [this](std::shared_ptr<ManagedConnection> connection, std::atomic<int>& state, int role,
                            bool reportsLoss, std::function<DecoderSteps(std::string_view, int)> decode) {
-    launch(connection, [this, connection, &state, role, reportsLoss, decode](Reader&) {
-      if (connection->isConnected()) {
-        for (const auto& m : connection->network()->takeQueue()) m_outlet->apply(decode(m.text, state.load()));
-      } else if (state == kLoggedIn) {
+    auto seenConnects = std::make_shared<int>(0);
+    launch(connection, [this, connection, &state, role, reportsLoss, decode, seenConnects](Reader&) {
+      auto lost = [&] {
         state = kLost;
         if (reportsLoss) m_context.hub.send(platform::Msg::ConnectionState, role, kLost);
+      };
+      // Read before the queue: a new connection is counted before any of
+      // its bytes are queued.
+      int connects = connection->network()->linkStats().connects;
+      bool reconnected = *seenConnects != 0 && connects != *seenConnects;
+      *seenConnects = connects;
+      if (connection->isConnected()) {
+        // A loss and reconnect between two cycles is still a loss: what was
+        // pushed meanwhile is gone, and the re-login must be seen as one.
+        if (reconnected && state == kLoggedIn) lost();
+        int before = state.load();
+        for (const auto& m : connection->network()->takeQueue()) m_outlet->apply(decode(m.text, state.load()));
+        if (before == kLost && state == kLoggedIn) loggedInAgain(role);
+      } else if (state == kLoggedIn) {
+        lost();
       }
     });
   };
@@ -186,6 +201,32 @@ void ConnectionReaders::start(const ProfileFields& profile, bool quoteOnly) {
     textReader(connection, c.states.proxyQuery, kRoleProxyQuery, false,
                [](std::string_view text, int) { return decodeClientListMessage(text); });
   }
+}
+
+void ConnectionReaders::loggedInAgain(int role) {
+  if (role == kRoleProxyTrade || role == kRoleProxyQuery) {
+    // Customer reports pushed while the third connection was down never
+    // come again: ask for the day's customer orders once both the third
+    // connection and the proxy query connection are back. The console
+    // merges them; the copy ledger keeps a fill from being copied twice.
+    if (role == kRoleProxyTrade) m_customerOrdersWanted = true;
+    const auto& states = m_context.states;
+    if (states.proxyTrade == kLoggedIn && states.proxyQuery == kLoggedIn && m_customerOrdersWanted.exchange(false)) {
+      sendCustomerOrders(m_context.manager);
+    }
+    return;
+  }
+  if (role != kRoleTrade) return;
+  // Reports pushed while the trade connection was down never come again:
+  // the query server gives the day's orders (and the positions and funds)
+  // as after a query login. Without the query server, its own login will.
+  if (!m_poll || m_context.states.query != kLoggedIn) return;
+  DecoderSteps steps;
+  steps.push_back(act(ActionKind::EndDeskCommand));
+  steps.push_back(act(ActionKind::TakeInitialising));
+  steps.push_back(act(ActionKind::ClearReceivedFlags));
+  steps.push_back(act(ActionKind::StartStartupPoll));
+  m_outlet->apply(steps);
 }
 
 bool ConnectionReaders::stop(std::chrono::milliseconds bound) {

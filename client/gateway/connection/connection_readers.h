@@ -66,6 +66,8 @@ class ConnectionReaders {
   class Effects;
 
   void launch(const std::shared_ptr<ManagedConnection>& connection, std::function<void(Reader&)> cycle);
+  // A reader thread: its connection logged in again after a loss.
+  void loggedInAgain(int role);
 
   Context m_context;
   StartupPollFlags m_pollFlags;
@@ -73,6 +75,8 @@ class ConnectionReaders {
   std::unique_ptr<StartupPoll> m_poll;
   std::unique_ptr<DecoderOutlet> m_outlet;
   std::vector<std::unique_ptr<Reader>> m_readers;
+  // The third connection came back; the day's customer orders are to be asked for.
+  std::atomic<bool> m_customerOrdersWanted{false};
 };
 
 }  // namespace velmora::gateway

@@ -5,7 +5,9 @@
 namespace velmora::gateway {
 
 void StartupPoll::start() {
-  stop();
+  std::lock_guard lock(m_threadLock);
+  m_stop.set();
+  if (m_thread.joinable()) m_thread.join();
   if (!queryRoute(m_context.lookup)) return;  // no query connection: nothing to poll
   m_stop.reset();
   m_running = true;
@@ -16,6 +18,7 @@ void StartupPoll::start() {
 }
 
 void StartupPoll::stop() {
+  std::lock_guard lock(m_threadLock);
   m_stop.set();
   if (m_thread.joinable()) m_thread.join();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "client/gateway/connection/connection_timings.h"
@@ -38,7 +39,8 @@ class StartupPoll {
   StartupPoll(const StartupPoll&) = delete;
   StartupPoll& operator=(const StartupPoll&) = delete;
 
-  // Starts a new run, stopping one that still runs.
+  // Starts a new run, stopping one that still runs. The query reader (a
+  // query login) and the trade reader (a trade re-login) may both call it.
   void start();
   void requestStop() { m_stop.set(); }
   void stop();
@@ -53,6 +55,7 @@ class StartupPoll {
   Context m_context;
   platform::StopEvent m_stop;
   std::atomic<bool> m_running{false};
+  std::mutex m_threadLock;  // start() and stop() from more than one thread
   std::thread m_thread;
 };
 
