@@ -198,22 +198,15 @@ std::string Brokerage::admin(std::string_view line) {
       origin = originFromName(w[2]);
       if (!origin) return "error unknown origin " + w[2];
     }
-    return "ok " + listOrdersJson(m_engine, w[1], origin);
+    // The engine keeps a bounded number of orders: say when older ones are gone.
+    std::size_t forgotten = m_engine.forgottenOrders();
+    return "ok " + (forgotten > 0 ? "forgotten=" + std::to_string(forgotten) + " " : std::string()) +
+           listOrdersJson(m_engine, w[1], origin);
   }
   if (command == "rereport" && w.size() == 1) {
     // Every kept customer order's latest report again, as a gateway that
     // re-reports the day's orders after a reconnect does.
-    std::size_t sent = 0;
-    for (const auto& [id, order] : m_engine.orders()) {
-      const Account* account = m_accounts.find(order.account);
-      if (account == nullptr || account->kind == AccountKind::Operator) continue;
-      std::string text = replies::customerOrderInfo(order);
-      for (auto& c : connectionsWhere(Target{ServerRole::Trade, "", ""}, true)) {
-        if (isOperator(c->session().account)) send(*c, text);
-      }
-      ++sent;
-    }
-    return "ok " + std::to_string(sent);
+    return "ok " + std::to_string(reReportCustomerOrders(nullptr, false));
   }
   if (command == "mute-query" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_queryMuted = w[1] == "on";

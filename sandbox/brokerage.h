@@ -129,6 +129,10 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   std::string ordersPage(const std::string& account, int kind, const std::string* from, const std::string* to,
                          int page) const;
   std::string clientList() const;
+  // The latest report of every kept customer order (of today only when
+  // asked) sent again to the operators' trade connections (of one operator
+  // when named); returns how many orders.
+  std::size_t reReportCustomerOrders(const std::string* operatorAccount, bool todayOnly);
 
   // Market data and depth (quote_feed.cpp).
   void welcomeMarket(Connection& connection);
@@ -173,6 +177,11 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   std::unique_ptr<AcceptPacer> m_adminPacer;
   // Below the descriptor limit, so that the control port can always accept.
   std::size_t m_maxConnections = 0;
+  // Places of m_maxConnections only gateway connections take.
+  static constexpr std::size_t kGatewayRoom = 32;
+  std::size_t serviceConnectionCap() const;
+  // Whether the servers can take this many more connections (a new login's).
+  bool roomFor(std::size_t connections) const;
   std::map<std::uint64_t, std::shared_ptr<Connection>> m_connections;
   std::vector<std::shared_ptr<AdminLink>> m_adminLinks;
   std::uint64_t m_nextConnectionId = 1;

@@ -85,6 +85,25 @@ std::string Brokerage::ordersPage(const std::string& account, int kind, const st
   return replies::orderList(selected);
 }
 
+std::size_t Brokerage::reReportCustomerOrders(const std::string* operatorAccount, bool todayOnly) {
+  auto operators = connectionsWhere(Target{ServerRole::Trade, "", ""}, true);
+  std::erase_if(operators, [&](const auto& c) {
+    const std::string& account = c->session().account;
+    return !isOperator(account) || (operatorAccount != nullptr && account != *operatorAccount);
+  });
+  const std::string day = today();
+  std::size_t sent = 0;
+  for (const auto& [id, order] : m_engine.orders()) {
+    const Account* account = m_accounts.find(order.account);
+    if (account == nullptr || account->kind == AccountKind::Operator) continue;
+    if (todayOnly && order.time.substr(0, 10) != day) continue;
+    std::string text = replies::customerOrderInfo(order);
+    for (auto& c : operators) send(*c, text);
+    ++sent;
+  }
+  return sent;
+}
+
 std::string Brokerage::clientList() const {
   std::vector<replies::ClientRow> rows;
   for (const auto& a : m_accounts.all()) {
@@ -127,6 +146,10 @@ void Brokerage::handleQuery(Connection& connection, const std::string& request) 
     send(connection, replies::editPwdResult(m_accounts.changePassword(s.account, f[0], f[1])));
   } else if (word == "queryallclient@") {
     send(connection, isOperator(s.account) ? clientList() : replies::clientList({}));
+  } else if (word == "queryclientorders@" && isOperator(s.account)) {
+    // Answered where customer reports always arrive: the operator's trade
+    // connections get the day's customer orders reported again.
+    reReportCustomerOrders(&s.account, true);
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using Command = RequestCutter::Command;
 
-constexpr std::array<Command, 9> kCommands = {{
+constexpr std::array<Command, 10> kCommands = {{
     {"login@", End::HashAt, '#', 0},
     {"neworder@", End::Separators, '|', 6},
     {"cancleorder@", End::NextWord, 0, 0},
@@ -27,10 +27,11 @@ constexpr std::array<Command, 9> kCommands = {{
     {"queryposition@", End::Word, 0, 0},
     {"querysummary@", End::Word, 0, 0},
     {"queryallclient@", End::Word, 0, 0},
+    {"queryclientorders@", End::Word, 0, 0},
     {"editpwd@", End::Separators, '#', 2},
 }};
 
-constexpr std::size_t kLongestWord = 17;  // "querystateorders@"
+constexpr std::size_t kLongestWord = 18;  // "queryclientorders@"
 constexpr std::size_t kMaxOrderId = 64;
 
 // Every command word is letters and one closing "@", and none is the end of

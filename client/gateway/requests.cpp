@@ -112,6 +112,10 @@ std::string buildCustomerList() {
   return "queryallclient@";
 }
 
+std::string buildCustomerOrders() {
+  return "queryclientorders@";
+}
+
 int sendNewOrder(const IConnectionLookup& lookup, const NewOrderRequest& order) {
   auto text = buildNewOrder(order);
   return handOver(text ? tradeRoute(lookup) : nullptr, text);
@@ -150,6 +154,10 @@ int sendChangePassword(const IConnectionLookup& lookup, const std::string& curre
 int sendCustomerList(const IConnectionLookup& lookup, int proxyQueryState) {
   if (proxyQueryState != 1) return kRequestInvalid;
   return handOver(proxyQueryRoute(lookup), buildCustomerList());
+}
+
+int sendCustomerOrders(const IConnectionLookup& lookup) {
+  return handOver(proxyQueryRoute(lookup), buildCustomerOrders());
 }
 
 }  // namespace velmora::gateway

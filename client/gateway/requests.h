@@ -53,6 +53,9 @@ std::string buildSummary();                              // querysummary@
 // nothing when a password has no GBK form.
 std::optional<std::string> buildChangePassword(const std::string& currentPassword, const std::string& newPassword);
 std::string buildCustomerList();  // queryallclient@
+// queryclientorders@: the gateway reports the day's customer orders again,
+// on the operator's trade connection, as it reported them first.
+std::string buildCustomerOrders();
 
 // Build, take the route's connection, send. Any thread; each call works on
 // its own text. Results: RequestResult; kRequestInvalid also for a text
@@ -69,5 +72,7 @@ int sendChangePassword(const IConnectionLookup& lookup, const std::string& curre
 // Proxy query route; only while that connection is logged in (state 1),
 // else kRequestInvalid.
 int sendCustomerList(const IConnectionLookup& lookup, int proxyQueryState);
+// Proxy query route.
+int sendCustomerOrders(const IConnectionLookup& lookup);
 
 }  // namespace velmora::gateway

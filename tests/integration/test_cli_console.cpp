@@ -135,4 +135,38 @@ TEST_F(ConsoleAgainstSandbox, BoundCustomersOrdersArriveAndARestartKeepsStrategi
   EXPECT_TRUE(again.sawLineWith({R"({"history":)", "李四"}));
 }
 
+TEST_F(ConsoleAgainstSandbox, CustomerReportsMadeWhileTheOperatorsTradeConnectionWasDownReachTheConsole) {
+  ASSERT_EQ(m_sandbox.admin("sim off"), "ok");
+  OperatorClient client(m_root, m_sandbox.ports().gateway);
+  ASSERT_TRUE(client.saw(R"({"console":{"running":0,"label":"未运行"}})"));
+  ASSERT_TRUE(client.saw(R"({"msg":11102,"role":5,"state":1})"));
+  client.command("console start");
+  ASSERT_TRUE(client.saw(R"({"cmd":"console","result":0,"running":"1"})"));
+  ASSERT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("proxyquery:operator") != std::string::npos; }));
+
+  ASSERT_EQ(m_sandbox.admin("sim on"), "ok");
+  std::this_thread::sleep_for(500ms);
+  // The customer reports go to the operator's trade connection: while it is
+  // down (its re-login refused, so through the gateway) they are lost.
+  ASSERT_EQ(m_sandbox.admin("refuse-relogin trade operator"), "ok");
+  ASSERT_EQ(m_sandbox.admin("drop trade operator").rfind("ok", 0), 0u);
+  ASSERT_TRUE(client.saw(R"({"msg":11102,"role":5,"state":-1})"));
+  ASSERT_TRUE(eventually([&] { return client.count(R"({"msg":11102,"role":5,"state":1})") == 2; }, 15s));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(m_sandbox.admin("sim off"), "ok");
+
+  // Every customer order the sandbox has reached the console's list, with its last state.
+  std::string orders = m_sandbox.admin("orders * simulated");
+  std::vector<std::pair<std::string, std::string>> expected;  // oid, state
+  for (std::size_t at = orders.find("{\"id\":"); at != std::string::npos; at = orders.find("{\"id\":", at + 1)) {
+    std::string id = orders.substr(at + 6, orders.find(',', at) - at - 6);
+    auto state = orders.find("\"state\":\"", at) + 9;
+    expected.emplace_back(id, orders.substr(state, orders.find('"', state) - state));
+  }
+  ASSERT_GT(expected.size(), 3u) << orders;
+  for (const auto& [id, state] : expected) {
+    EXPECT_TRUE(client.sawLineWith({R"({"customerOrder":)", "\"oid\":\"" + id + "\""}, 5s)) << id << " " << state;
+  }
+}
+
 }  // namespace
