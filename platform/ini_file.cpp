@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,11 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 // `crlf`, when given, tells whether the file's first line ends with "\r\n".
 std::vector<std::string> readLines(const std::string& path, bool* exists, bool* crlf = nullptr) {
   std::vector<std::string> lines;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    if (exists) *exists = true;
+    return lines;
+  }
   std::ifstream in(path, std::ios::binary);
   if (exists) *exists = static_cast<bool>(in);
   if (crlf) *crlf = false;
@@ -145,6 +151,28 @@ bool replaceFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+FileState fileState(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return FileState::TooLarge;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileState::Unreadable;
+  char buffer[4096];
+  FileState state = FileState::Readable;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) state = FileState::Unreadable;
+    if (n <= 0) break;
+    if (std::memchr(buffer, '\0', static_cast<std::size_t>(n)) != nullptr) {
+      state = FileState::Damaged;
+      break;
+    }
+  }
+  ::close(fd);
+  return state;
+}
+
 std::string readString(const std::string& path, const std::string& section, const std::string& key,
                        const std::string& defaultValue) {
   std::string value = findValue(path, section, key).value_or(defaultValue);
@@ -176,6 +204,10 @@ bool writeString(const std::string& path, const std::string& section, const std:
   std::lock_guard guard(writers);
   FileLock lock(path + ".lock");
   if (!lock.held()) return false;
+  // A file that cannot be read whole is left as it is: rewriting it from
+  // what was read would lose the rest.
+  FileState state = fileState(path);
+  if (state != FileState::Readable && state != FileState::Missing) return false;
   bool crlf = false;
   std::vector<std::string> lines = readLines(path, nullptr, &crlf);
   std::string newLine = key + "=" + value;

@@ -18,6 +18,25 @@ bool AppConfig::writeString(const std::string& section, const std::string& key, 
   return ini::writeString(m_path, section, key, value);
 }
 
+std::string AppConfig::fileProblem() const {
+  switch (ini::fileState(m_path)) {
+    case ini::FileState::TooLarge:
+      return "Config.ini (" + m_path + ") is larger than " + std::to_string(ini::kMaxFileBytes / 1024) +
+             " KiB, which no settings file is: it is not read, nothing is written into it, and every setting "
+             "takes its default";
+    case ini::FileState::Unreadable:
+      return "Config.ini (" + m_path +
+             ") cannot be read (check its permissions): every setting takes its default and nothing is written "
+             "into it";
+    case ini::FileState::Damaged:
+      return "Config.ini (" + m_path +
+             ") is damaged (it holds bytes no text file has): what can be read is used, nothing is written into "
+             "it";
+    default:
+      return {};
+  }
+}
+
 bool AppConfig::isSimulated() const {
   return readString("trade", "market", "analog") == "analog";
 }

@@ -42,6 +42,11 @@ class AppConfig {
   // [security] ServicePassphrase: twelve characters shared with the web services.
   std::optional<std::string> servicePassphrase(std::string* error = nullptr) const;
 
+  // Empty when the file is missing or reads as a settings file; otherwise
+  // what is wrong with it and what the program does about it (the text to
+  // show the user once at start).
+  std::string fileProblem() const;
+
   std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
   int readInt(const std::string& section, const std::string& key, int def) const;
   bool writeString(const std::string& section, const std::string& key, const std::string& value) const;

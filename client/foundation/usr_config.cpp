@@ -1,6 +1,8 @@
 #include "client/foundation/usr_config.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace velmora::shell {
 
@@ -42,10 +44,15 @@ std::string UsrConfig::format() const {
          "\n" + "serveListIndexTrue:" + std::to_string(serveListIndexTrue) + "\n";
 }
 
-UsrConfig UsrConfig::load(const EncryptedTextFile& container, const std::string& path) {
+UsrConfig UsrConfig::load(const EncryptedTextFile& container, const std::string& path, std::string* problem) {
   std::string text;
-  if (!container.readEncryptedText(path, text)) return {};
-  return parse(text);
+  if (container.readEncryptedText(path, text)) return parse(text);
+  std::error_code ec;
+  if (problem != nullptr && std::filesystem::exists(path, ec)) {
+    *problem = "用户设置文件 " + std::filesystem::path(path).filename().string() +
+               " 无法读取或已损坏，上次的用户名和服务器选择已恢复为默认值。";
+  }
+  return {};
 }
 
 bool UsrConfig::save(const EncryptedTextFile& container, const std::string& path) const {

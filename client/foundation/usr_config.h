@@ -17,8 +17,9 @@ struct UsrConfig {
   static UsrConfig parse(const std::string& text);
   std::string format() const;
 
-  // A missing or damaged file reads as the defaults.
-  static UsrConfig load(const EncryptedTextFile& container, const std::string& path);
+  // A missing or damaged file reads as the defaults; for a file that is
+  // there but cannot be read, *problem (when given) says so.
+  static UsrConfig load(const EncryptedTextFile& container, const std::string& path, std::string* problem = nullptr);
   bool save(const EncryptedTextFile& container, const std::string& path) const;
 };
 

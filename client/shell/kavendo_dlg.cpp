@@ -164,12 +164,17 @@ void CKavendoDlg::initBeforeLogin() {
   m_view.setButtonChecked(0, true);
   // 7.
   m_loginContext.loginResult = -2;
-  if (auto key = m_config.containerKey()) {
-    UsrConfig usr = UsrConfig::load(EncryptedTextFile(*key), m_paths.usrDir + kUsrConfigFileName);
+  std::string keyProblem;
+  std::string configProblem = m_config.fileProblem();
+  if (!configProblem.empty()) m_view.showMessage(configProblem + ".");
+  if (auto key = m_config.containerKey(&keyProblem)) {
+    std::string usrProblem;
+    UsrConfig usr = UsrConfig::load(EncryptedTextFile(*key), m_paths.usrDir + kUsrConfigFileName, &usrProblem);
+    if (!usrProblem.empty()) m_view.showMessage(usrProblem);
     m_rememberedUser = usr.userName;
     m_loginContext.serveListIndexAnalog = usr.serveListIndexAnalog;
     m_loginContext.serveListIndexTrue = usr.serveListIndexTrue;
-  } else {
+  } else if (configProblem.empty()) {
     // Every encrypted file of the installation needs the key: say so once,
     // before the login window shows what fails for want of it.
     bool missing = m_config.readString("security", "ContainerKey", "").empty();

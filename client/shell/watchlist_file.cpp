@@ -1,5 +1,8 @@
 #include "client/shell/watchlist_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +35,16 @@ std::string formatWatchlistText(const std::vector<std::string>& codes) {
 
 namespace {
 
+// Whether the bytes can be read at all (permissions, a folder in its place).
+bool canRead(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char byte;
+  bool ok = ::read(fd, &byte, 1) >= 0;
+  ::close(fd);
+  return ok;
+}
+
 std::optional<fs::path> keepAside(const fs::path& path) {
   std::error_code ec;
   for (int n = 0; n < 100; ++n) {
@@ -56,9 +69,16 @@ WatchlistFile::Loaded WatchlistFile::load() const {
     loaded.codes = parseWatchlistText(text);
     return loaded;
   }
+  std::string name = fs::path(m_path).filename().string();
+  if (!canRead(m_path)) {
+    // Not damaged, only unreadable (permissions): left as it is, and never
+    // overwritten, so that what it holds comes back once it can be read.
+    loaded.maySave = false;
+    loaded.damagedNotice = "我的板块文件 " + name + " 无法读取（请检查文件权限），我的板块从空开始，退出时不会覆盖它。";
+    return loaded;
+  }
   auto aside = keepAside(m_path);
   loaded.maySave = aside.has_value();
-  std::string name = fs::path(m_path).filename().string();
   loaded.damagedNotice =
       aside ? "我的板块文件 " + name + " 已损坏，已改名为 " + aside->filename().string() + " 保存，我的板块从空开始。"
             : "我的板块文件 " + name + " 已损坏且无法改名，我的板块从空开始，退出时不会覆盖它。";

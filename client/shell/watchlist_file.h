@@ -28,7 +28,8 @@ class WatchlistFile {
 
   // A missing file is an empty watchlist. A file that does not decrypt is
   // renamed to "<name>.damaged" (".damaged.1" ... when taken) and never
-  // overwritten; the watchlist then starts empty.
+  // overwritten; the watchlist then starts empty. A file that cannot be
+  // opened stays in place, is not overwritten, and the notice says so.
   Loaded load() const;
   // False when the file cannot be written.
   bool save(const std::vector<std::string>& codes) const;

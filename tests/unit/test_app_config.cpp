@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/foundation/app_config.h"
 #include "client/foundation/usr_config.h"
 #include "tests/support/temp_dir.h"
@@ -90,8 +92,29 @@ TEST(UsrConfig, SavesThreeLinesThroughTheContainerAndReadsThemBack) {
   EXPECT_EQ(back.serveListIndexAnalog, 1);
   EXPECT_EQ(back.serveListIndexTrue, -1);
 
+  std::string problem;
+  EXPECT_TRUE(UsrConfig::load(container, dir.file("usrcfg.ini"), &problem).userName);
+  EXPECT_EQ(problem, "");
+
+  // A damaged file reads as the defaults, and says so.
   dir.write("usrcfg.ini", "damaged!");
-  back = UsrConfig::load(container, dir.file("usrcfg.ini"));
+  back = UsrConfig::load(container, dir.file("usrcfg.ini"), &problem);
   EXPECT_FALSE(back.userName);
   EXPECT_EQ(back.serveListIndexTrue, -1);
+  EXPECT_NE(problem.find("usrcfg.ini 无法读取或已损坏"), std::string::npos) << problem;
+  problem.clear();
+  UsrConfig::load(container, dir.file("missing.ini"), &problem);
+  EXPECT_EQ(problem, "");  // a first start has nothing to tell
+}
+
+TEST(AppConfig, FileProblemNamesWhatIsWrongWithConfigIni) {
+  TempDir dir;
+  dir.write("Config.ini", "[trade]\nmarket=real\n");
+  EXPECT_EQ(velmora::shell::AppConfig(dir.file("Config.ini")).fileProblem(), "");
+  EXPECT_EQ(velmora::shell::AppConfig(dir.file("none.ini")).fileProblem(), "");
+  dir.write("big.ini", std::string(2 * 1024 * 1024, 'x'));
+  EXPECT_NE(velmora::shell::AppConfig(dir.file("big.ini")).fileProblem().find("is larger than 1024 KiB"),
+            std::string::npos);
+  std::filesystem::create_directories(dir.path() + "/folder.ini");
+  EXPECT_NE(velmora::shell::AppConfig(dir.file("folder.ini")).fileProblem().find("cannot be read"), std::string::npos);
 }

@@ -89,6 +89,43 @@ TEST(IniFile, WriteToAnUnwritablePlaceFails) {
   EXPECT_FALSE(ini::writeString("/nonexistent-dir/x.ini", "s", "k", "v"));
 }
 
+TEST(IniFile, AFileThatCannotBeReadWholeIsNeverWrittenAndReadsAsDefaults) {
+  TempDir dir;
+  const std::string kept = "[trade]\r\nmarket=real\r\n";
+  // Over the size bound: a settings line at the top is not read either.
+  std::string large = kept + std::string(ini::kMaxFileBytes, 'x');
+  dir.write("large.ini", large);
+  // Bytes no text file holds.
+  dir.write("damaged.ini", kept + std::string("\0\0garbage", 9));
+  // Something in its place that cannot be read (a folder; mode 000 too when not root).
+  std::filesystem::create_directories(dir.path() + "/folder.ini");
+  struct Case {
+    const char* name;
+    ini::FileState state;
+    const char* market;  // read back
+  };
+  for (const Case& c :
+       {Case{"large.ini", ini::FileState::TooLarge, "analog"}, Case{"damaged.ini", ini::FileState::Damaged, "real"},
+        Case{"folder.ini", ini::FileState::Unreadable, "analog"}}) {
+    std::string path = dir.file(c.name);
+    EXPECT_EQ(ini::fileState(path), c.state) << c.name;
+    EXPECT_EQ(ini::readString(path, "trade", "market", "analog"), c.market) << c.name;
+    EXPECT_FALSE(ini::writeString(path, "testnet", "true_needtest", "0")) << c.name;
+  }
+  EXPECT_EQ(dir.read("large.ini"), large);
+  EXPECT_EQ(dir.read("damaged.ini"), kept + std::string("\0\0garbage", 9));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
+  EXPECT_EQ(ini::fileState(dir.file("missing.ini")), ini::FileState::Missing);
+  if (::geteuid() != 0) {
+    dir.write("locked.ini", kept);
+    ::chmod(dir.file("locked.ini").c_str(), 0);
+    EXPECT_EQ(ini::fileState(dir.file("locked.ini")), ini::FileState::Unreadable);
+    EXPECT_FALSE(ini::writeString(dir.file("locked.ini"), "trade", "market", "analog"));
+    ::chmod(dir.file("locked.ini").c_str(), 0600);
+    EXPECT_EQ(dir.read("locked.ini"), kept);
+  }
+}
+
 namespace {
 
 // Writes `key` = 0 .. rounds-1 in section `section`, reading each value back

@@ -208,6 +208,26 @@ TEST_F(KavendoDlgFixture, AMissingOrMalformedContainerKeyIsReportedOnceAtStart) 
   }
 }
 
+TEST_F(KavendoDlgFixture, AnOversizedConfigAndADamagedUserSettingsFileAreEachSaidOnceAtStart) {
+  const std::string key = "[security]\nContainerKey=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n";
+  // Too large to be a settings file: refused as a whole (the key in it too), with one message.
+  dir.write("bin/Config.ini", key + std::string(2 * 1024 * 1024, ';'));
+  make();
+  dlg->initBeforeLogin();
+  auto texts = view.messageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("is larger than"), std::string::npos) << texts[0];
+
+  dir.write("bin/Config.ini", key);
+  dir.write("usr/usrcfg.ini", "not a container");
+  view.messages.clear();
+  make();
+  dlg->initBeforeLogin();
+  texts = view.messageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("usrcfg.ini 无法读取或已损坏"), std::string::npos) << texts[0];
+}
+
 TEST_F(KavendoDlgFixture, QuoteOnlyLoginShowsNoAccountInTheThreePanes) {
   make();
   dlg->initBeforeLogin();

@@ -52,4 +52,17 @@ TEST_F(WatchlistFileTest, ADamagedFileIsKeptAsideReportedOnceAndNeverOverwritten
   EXPECT_EQ(dir.read("data/SelfListFile.cfg.damaged.1"), "damaged again");
 }
 
+TEST_F(WatchlistFileTest, AnUnreadableFileIsNeitherRenamedNorOverwritten) {
+  // A folder in its place cannot be read, whoever runs the test.
+  std::filesystem::create_directories(dir.path() + "/data/SelfListFile.cfg");
+  auto loaded = file.load();
+  EXPECT_TRUE(loaded.codes.empty());
+  ASSERT_TRUE(loaded.damagedNotice);
+  EXPECT_NE(loaded.damagedNotice->find("无法读取"), std::string::npos) << *loaded.damagedNotice;
+  EXPECT_EQ(loaded.damagedNotice->find("损坏"), std::string::npos) << *loaded.damagedNotice;
+  EXPECT_FALSE(loaded.maySave);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/SelfListFile.cfg")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("data/SelfListFile.cfg.damaged")));
+}
+
 }  // namespace
