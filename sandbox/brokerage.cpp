@@ -17,7 +17,9 @@ namespace velmora::sandbox {
 namespace {
 
 constexpr auto kSaveDelay = std::chrono::milliseconds(200);
-constexpr std::size_t kMaxConnections = 1024;
+// Client connections at most (the descriptor limit may allow fewer): 16 a
+// login at most, so about a thousand logged-in clients.
+constexpr std::size_t kMaxConnections = 16384;
 constexpr std::size_t kMaxAdminLinks = 64;
 // Connections that never log in do not hold a place for long; a gateway
 // connection has done its work after one exchange.
@@ -143,7 +145,10 @@ void Brokerage::accept(Listener& listener) {
   listener.acceptor->async_accept([this, &listener](asio::error_code ec, asio::ip::tcp::socket socket) {
     if (m_shutDown) return;
     if (!ec) {
-      if (m_connections.size() >= m_maxConnections) {
+      // The last places are the gateway's, so that it can always say when
+      // the servers are full instead of leaving a client to retry.
+      std::size_t limit = listener.role == ServerRole::Gateway ? m_maxConnections : serviceConnectionCap();
+      if (m_connections.size() >= limit) {
         asio::error_code ignored;
         socket.close(ignored);
       } else {
@@ -163,6 +168,10 @@ void Brokerage::accept(Listener& listener) {
     }
     listener.pacer->next(ec, [this, &listener] { accept(listener); });
   });
+}
+
+std::size_t Brokerage::serviceConnectionCap() const {
+  return m_maxConnections > 2 * kGatewayRoom ? m_maxConnections - kGatewayRoom : m_maxConnections / 2;
 }
 
 bool Brokerage::listenAdmin(int port, std::string* error) {

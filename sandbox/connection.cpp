@@ -73,7 +73,20 @@ void Connection::read() {
 }
 
 void Connection::deliver(bool readOn) {
+  std::size_t handled = 0;
   while (!m_requests.empty() && !m_holding && !m_closed) {
+    if (handled++ == kRequestsPerTurn) {
+      // Reading waits until these are done: a fast sender is slowed down
+      // by its own backlog, not by everyone else's.
+      if (!m_turnPosted) {
+        m_turnPosted = true;
+        asio::post(m_socket.get_executor(), [self = shared_from_this()] {
+          self->m_turnPosted = false;
+          if (!self->m_closed) self->deliver(true);
+        });
+      }
+      return;
+    }
     std::string request = std::move(m_requests.front());
     m_requests.pop_front();
     m_handler.onRequest(*this, wire::fromWire(request));

@@ -52,6 +52,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static constexpr std::chrono::milliseconds kSplitPause{40};
   // Quiet time after which a request that ends the stream is taken as complete.
   static constexpr std::chrono::milliseconds kTailQuiet{30};
+  // Requests handled in one turn of the I/O thread; the rest wait for the
+  // next turn, after every other connection and the control port had theirs,
+  // so that a burst on some connections does not starve the others.
+  static constexpr std::size_t kRequestsPerTurn = 16;
 
   Connection(asio::ip::tcp::socket socket, std::uint64_t id, ServerRole role, std::string market, wire::Framing framing,
              Handler& handler);
@@ -115,6 +119,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool m_holding = false;
   bool m_closeWhenSent = false;
   bool m_closed = false;
+  bool m_turnPosted = false;
 };
 
 }  // namespace velmora::sandbox

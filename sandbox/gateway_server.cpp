@@ -119,6 +119,10 @@ void Brokerage::keepFallbackRecord(replies::LoginAccepted& reply, const std::str
   });
 }
 
+bool Brokerage::roomFor(std::size_t connections) const {
+  return m_connections.size() + connections <= serviceConnectionCap();
+}
+
 void Brokerage::refuseLogin(Connection& connection) {
   send(connection, replies::loginRefused());
   int failures = ++connection.session().failedLogins;
@@ -159,7 +163,7 @@ void Brokerage::handleGateway(Connection& connection, const std::string& request
     if (session == nullptr) session = &newSession(name, range, true);
     replies::LoginAccepted reply = acceptedReply(*session, nullptr);
     if (role.empty()) {
-      send(connection, replies::loginAccepted(reply));
+      send(connection, roomFor(reply.records.size()) ? replies::loginAccepted(reply) : replies::loginBusy());
       return;
     }
     keepFallbackRecord(reply, name, role);
@@ -174,6 +178,12 @@ void Brokerage::handleGateway(Connection& connection, const std::string& request
   }
 
   if (role.empty()) {
+    if (!roomFor(recordsFor(account->kind == AccountKind::Operator, false, kDefaultRange).size())) {
+      // Said as such, so that the client tells its user instead of failing
+      // to connect to every server it was given.
+      send(connection, replies::loginBusy());
+      return;
+    }
     std::string previous;
     if (auto it = m_currentMark.find(name); it != m_currentMark.end()) previous = it->second;
     const LoginSession& session = newSession(name, range, false);

@@ -1,5 +1,8 @@
 // velmora-sandbox: the local simulated brokerage. Prints the ports as one
 // JSON line, then serves until SIGINT or SIGTERM.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +12,11 @@
 #include "platform/command_line.h"
 #include "platform/log.h"
 #include "sandbox/sandbox.h"
+
+namespace {
+// Enough for the largest connection cap and its reserve.
+constexpr rlim_t kWantedDescriptors = 20000;
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmora::sandbox;
@@ -34,6 +42,14 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+
+  // Every client holds a dozen connections: take all the descriptors the
+  // hard limit allows (the connection cap follows what is granted).
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < std::min(limit.rlim_max, kWantedDescriptors)) {
+    limit.rlim_cur = std::min(limit.rlim_max, kWantedDescriptors);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
 
   Sandbox sandbox;
   std::string error;

@@ -98,6 +98,9 @@ std::string fallbackAccepted(const LoginAccepted& reply) {
 std::string loginRefused() {
   return "loginresult@status:-1#@";
 }
+std::string loginBusy() {
+  return "loginresult@status:-3#@";
+}
 std::string reloginAccepted(std::string_view name) {
   return "loginresult@status:1#name:" + std::string(name) + "#@";
 }

@@ -44,6 +44,7 @@ std::string loginAccepted(const LoginAccepted& reply);
 // and no "&" behind it, so that the tenth field stays the plain range text.
 std::string fallbackAccepted(const LoginAccepted& reply);
 std::string loginRefused();                          // "loginresult@status:-1#@"
+std::string loginBusy();                             // "loginresult@status:-3#@": no room for the servers
 std::string reloginAccepted(std::string_view name);  // "loginresult@status:1#name:U#@"
 std::string versionOutdated();                       // "loginresult@status:-2#@"
 std::string sameLogin();                             // "SameLogin#@"

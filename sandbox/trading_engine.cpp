@@ -242,7 +242,12 @@ bool TradingEngine::fundsCover(const Order& order, const std::string& account) c
 void TradingEngine::forgetOldOrders() {
   if (m_orders.size() <= kMaxKeptOrders) return;
   for (auto it = m_orders.begin(); it != m_orders.end() && m_orders.size() > kMaxKeptOrders * 9 / 10;) {
-    it = isFinal(it->second.state) ? m_orders.erase(it) : std::next(it);
+    if (!isFinal(it->second.state)) {
+      ++it;
+      continue;
+    }
+    it = m_orders.erase(it);
+    ++m_forgotten;
   }
 }
 

@@ -55,6 +55,9 @@ class TradingEngine {
 
   TradingEngine(Market& market, Listener& listener) : m_market(market), m_listener(listener) {}
 
+  // Final orders forgotten since the start to stay within kMaxKeptOrders.
+  std::size_t forgottenOrders() const { return m_forgotten; }
+
   // Records the order as Received, then validates it (Inactive when the code,
   // side, type, quantity or price is wrong, or the funds do not cover it),
   // then submits and matches it. `now` is "YYYY-MM-DD HH:MM:SS".
@@ -106,6 +109,7 @@ class TradingEngine {
   std::set<std::int64_t> m_working;
   std::map<std::string, double> m_cash;
   std::map<std::string, std::map<std::string, Position>> m_positions;
+  std::size_t m_forgotten = 0;
 };
 
 }  // namespace velmora::sandbox

@@ -69,6 +69,10 @@ HandleResult CLoginProcess::onReceive(platform::tcp::TcpClient&, std::string_vie
       UserProfile::instance().update([](ProfileFields& f) { f.serverLists = {}; });
       m_loginStatus.store(kLoginRefused);
       break;
+    case LoginReplyCollector::Outcome::kBusy:
+      UserProfile::instance().update([](ProfileFields& f) { f.serverLists = {}; });
+      m_loginStatus.store(kLoginServerBusy);
+      break;
     case LoginReplyCollector::Outcome::kComplete:
       m_loginStatus.store(applyLoginReply(platform::text::gbkToUtf8Lossy(result.reply), UserProfile::instance()));
       break;

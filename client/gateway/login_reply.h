@@ -20,6 +20,7 @@ enum LoginStatus : int {
   kLoginNetworkError = -1,  // error or closed connection before the reply
   kLoginRefused = -2,       // user name or password refused
   kLoginUnreadable = -4,    // reply unreadable (server data error)
+  kLoginServerBusy = -5,    // "loginresult@status:-3": the servers are full
 };
 
 // What an accepted login reply carries. A tag absent from the reply is

@@ -8,6 +8,9 @@ LoginReplyCollector::Result LoginReplyCollector::feed(std::string_view bytes) {
   if (m_buffer.find("loginresult@status:-1") != ByteBuffer::npos) {
     m_buffer.release();
     result.outcome = Outcome::kRefused;
+  } else if (m_buffer.find("loginresult@status:-3") != ByteBuffer::npos) {
+    m_buffer.release();
+    result.outcome = Outcome::kBusy;
   } else if (m_buffer.find("&#@") != ByteBuffer::npos) {
     result.reply.assign(m_buffer.view());
     m_buffer.release();

@@ -16,7 +16,8 @@ class LoginReplyCollector {
  public:
   static constexpr std::size_t kDefaultLimit = 8 * 1024 * 1024;
 
-  enum class Outcome { kIncomplete, kRefused, kComplete };
+  // kBusy: "loginresult@status:-3", the servers have no room for another login.
+  enum class Outcome { kIncomplete, kRefused, kBusy, kComplete };
   struct Result {
     Outcome outcome = Outcome::kIncomplete;
     std::string reply;  // the whole reply (GBK) when kComplete

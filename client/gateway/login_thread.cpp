@@ -43,6 +43,8 @@ const char* failureText(int status) {
       return login_text::kNetworkError;
     case kLoginUnreadable:
       return login_text::kServerDataError;
+    case kLoginServerBusy:
+      return login_text::kServerBusy;
     default:
       return login_text::kTimeout;
   }

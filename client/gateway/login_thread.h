@@ -26,6 +26,7 @@ constexpr const char* kSuccess = "登录成功!";
 constexpr const char* kRefused = "用户名或密码错误！";
 constexpr const char* kNetworkError = "网络错误！";
 constexpr const char* kServerDataError = "服务器数据错误！";
+constexpr const char* kServerBusy = "服务器连接已满，请稍后再登录！";
 constexpr const char* kTimeout = "服务器超时！";
 constexpr const char* kConnectFailed = "连接服务器失败！";
 constexpr const char* kInvalidAddress = "服务器地址无效!";

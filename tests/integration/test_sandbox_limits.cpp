@@ -146,5 +146,27 @@ TEST(SandboxDescriptors, FourHundredConnectionsUnder256DescriptorsLeaveTheContro
       10s, 50ms));
 }
 
+TEST(SandboxDescriptors, WhenTheServersAreFullTheGatewaySaysSoAndLogsInAgainOnceThereIsRoom) {
+  // 256 descriptors: 128 connections, the last 32 of them for the gateway.
+  SandboxChild child(VELMORA_BINARY_DIR "/sandbox/velmora-sandbox", 256);
+  ASSERT_TRUE(child.started());
+  WireClient control(child.adminPort());
+  control.sendRaw("ports\n");
+  ASSERT_TRUE(control.waitFor("\"trade\":"));
+  int tradePort = std::atoi(control.text().c_str() + control.text().find("\"trade\":") + 8);
+  std::vector<std::unique_ptr<WireClient>> crowd;
+  for (int i = 0; i < 90; ++i) crowd.push_back(std::make_unique<WireClient>(tradePort));
+  auto login = [&] {
+    WireClient gateway(child.gatewayPort());
+    gateway.send("login@uName:demo#uPwd:" + loginDigest("demo", "demo123") + "#@");
+    gateway.waitFor("#@", 2s);
+    return gateway.text();
+  };
+  // A login needs a dozen connections more: refused as such, not left to fail connecting.
+  EXPECT_TRUE(eventually([&] { return login() == "loginresult@status:-3#@"; }, 5s));
+  crowd.clear();
+  EXPECT_TRUE(eventually([&] { return login().rfind("loginresult@status:1#", 0) == 0; }, 10s, 50ms));
+}
+
 }  // namespace
 }  // namespace velmora::testing::wire

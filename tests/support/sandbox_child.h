@@ -22,11 +22,12 @@ namespace velmora::testing {
 
 class SandboxChild {
  public:
-  // Starts `program` with RLIMIT_NOFILE set to `descriptorLimit` and waits
-  // (up to 10 s) for its line of ports.
-  SandboxChild(const std::string& program, rlim_t descriptorLimit) {
+  // Starts `program` with RLIMIT_NOFILE set to `descriptorLimit` (and any
+  // further flags) and waits (up to 10 s) for its line of ports.
+  SandboxChild(const std::string& program, rlim_t descriptorLimit, const std::vector<std::string>& moreArgs = {}) {
     std::vector<std::string> args = {program,       "--no-state", "--gateway-port", "0", "--admin-port",      "0",
                                      "--base-port", "0",          "--seed",         "1", "--sim-interval-ms", "0"};
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -66,6 +66,7 @@ TEST(LoginProcess, OutcomeOfWhatTheGatewayDoes) {
   } cases[] = {
       {"refusal", "loginresult@status:-1#@", false, false, kLoginRefused},
       {"refusal without terminator", "loginresult@status:-1", false, false, kLoginRefused},
+      {"servers full", "loginresult@status:-3#@", false, false, kLoginServerBusy},
       {"unreadable reply", "loginresult@status:1#mark:M#markserver:X|a|b|h|1|c|7|d|e|r&#@", false, false,
        kLoginUnreadable},
       {"reply saying neither", "loginresult@status:0#mark:M&#@", false, false, kLoginUnreadable},
