@@ -389,19 +389,22 @@ void OrderTables::mergeDayPage(const gateway::SubmittedOrdersPage* page) {
     }
   }
   rebuildCancellable();
-  showSelectedOrders(0);
   m_paging = nextDayFetchPage(m_paging, hadNew);
   if (!m_paging.finished) {
     sendAllOrdersPage();
     return;
   }
+  // The list is shown once the day is read: a long day would otherwise be
+  // redrawn whole after every page.
   settleNoReportRows();
+  trimOrders();
+  rebuildCancellable();
+  showSelectedOrders(0);
   m_dayFetch = false;
   m_c.busy.take(DeskState::Idle, false);
 }
 
 void OrderTables::settleNoReportRows() {
-  bool changed = false;
   for (auto& row : m_orders) {
     auto marked = m_noReport.find(row[OrderRow::kClientRef]);
     if (row[OrderRow::kStatus] != kStatusNoReport || marked == m_noReport.end() || marked->second >= m_dayFetchSerial) {
@@ -409,9 +412,7 @@ void OrderTables::settleNoReportRows() {
     }
     row[OrderRow::kStatus] = std::string(kStatusNotReceived);
     m_noReport.erase(marked);
-    changed = true;
   }
-  if (changed) showSelectedOrders(0);
 }
 
 void OrderTables::onAllOrdersPage(const gateway::SubmittedOrdersPage* page) {

@@ -222,7 +222,9 @@ TEST_F(CliAgainstSandbox, RefusedDepthReloginRecoversWithoutTheOutdatedClientNot
   EXPECT_EQ(m_sandbox.admin("drop depth:CL demo").rfind("ok", 0), 0u);
   ASSERT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") == std::string::npos; }));
   // The refused re-login goes to the gateway and comes back; nothing else is stopped.
-  EXPECT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") != std::string::npos; }, 15s));
+  EXPECT_TRUE(eventually([&] { return m_sandbox.admin("sessions").find("depth:CL:demo") != std::string::npos; }, 15s))
+      << m_sandbox.admin("sessions") << "\n"
+      << ::testing::PrintToString(m_err.lines());
   EXPECT_FALSE(m_out.contains("发现新版本"));
   EXPECT_EQ(countLines(R"({"msg":11102,"role":3,"state":-1})"), 0);
   EXPECT_EQ(countLines(R"({"msg":11102,"role":4,"state":-1})"), 0);

@@ -107,6 +107,30 @@ TEST(ConnectionThread, RequestsGoOutOnlyWhileLoggedIn) {
   EXPECT_FALSE(requests->send("queryposition@"));
 }
 
+TEST(ConnectionThread, ALossRightAfterTheAcceptReconnectsToTheSameServerWithoutTheGateway) {
+  // The first re-login is accepted and the connection dropped at once, before
+  // the connection thread sees the accept: that is a loss, not a refusal.
+  ScriptedPeer server([](ScriptedPeer& peer, std::size_t c, const std::string& received) {
+    if (received.find("#@") == std::string::npos || received.find("status") != std::string::npos) return;
+    peer.send(c, "loginresult@status:1#name:alice#@");
+    if (c == 0) peer.close(0);
+  });
+  ScriptedPeer gateway([](ScriptedPeer&, std::size_t, const std::string&) {});
+  ManagedConnection connection(
+      tradeRecord(server.port()), "M1", alice,
+      [&] {
+        return std::optional<GatewayAddress>({"127.0.0.1", gateway.port()});
+      },
+      fastTimings());
+  connection.start();
+  ASSERT_TRUE(server.waitForConnections(2));
+  ASSERT_TRUE(server.waitForReceived(1, "login@mark:"));
+  EXPECT_TRUE(eventually([&] { return !connection.threadRunning() && connection.isConnected(); }));
+  EXPECT_EQ(gateway.connectionCount(), 0u);
+  EXPECT_EQ(connection.record().port(), std::to_string(server.port()));
+  connection.stop();
+}
+
 TEST(ConnectionThread, RefusedReloginAsksTheGatewayAndMovesToTheAssignedServer) {
   ScriptedPeer refusing([](ScriptedPeer& peer, std::size_t c, const std::string& received) {
     if (received.find("#@") != std::string::npos && received.find("status") == std::string::npos) {

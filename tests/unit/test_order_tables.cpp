@@ -265,7 +265,7 @@ TEST(OrderTables, SentOrdersWithoutAReportAreSettledByTheNextDayFetch) {
   EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                           [](const std::string& l) { return l.find("已发出但未收到委托回报") != std::string::npos; }));
 
-  // The server has one of them: the older row takes it; the other was never received.
+  // The server has one of them (the two are alike): one row takes it; the other was never received.
   ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
   f.desk.prepareOrderTablesFromAnyThread();
   gateway::SubmittedOrdersResult server = item("90", sentAt.substr(9), "S");
@@ -276,9 +276,12 @@ TEST(OrderTables, SentOrdersWithoutAReportAreSettledByTheNextDayFetch) {
   for (int i = 0; i < 3; ++i) sendPage(f, platform::Msg::AllOrdersReply, page({}));
   EXPECT_EQ(f.busy.state(), DeskState::Idle);
   ASSERT_EQ(orders.size(), 2u);
-  EXPECT_EQ(byRef("a")[OrderRow::kOrderId], "90");
-  EXPECT_EQ(byRef("a")[OrderRow::kStatus], "已提交");
-  EXPECT_EQ(byRef("b")[OrderRow::kStatus], "未送达");
+  OrderRow taken = byRef("a")[OrderRow::kOrderId] == "90" ? byRef("a") : byRef("b");
+  OrderRow other = byRef("a")[OrderRow::kOrderId] == "90" ? byRef("b") : byRef("a");
+  EXPECT_EQ(taken[OrderRow::kOrderId], "90");
+  EXPECT_EQ(taken[OrderRow::kStatus], "已提交");
+  EXPECT_EQ(other[OrderRow::kStatus], "未送达");
+  EXPECT_EQ(other[OrderRow::kOrderId], "---");
   EXPECT_EQ(f.desk.tables().cancellable().size(), 1u);
 }
 

@@ -90,7 +90,7 @@ TEST(RequestCutter, HoldsNoMoreThanOneUnfinishedRequest) {
   Requests out;
   std::string garbage(65536, 'x');
   for (int i = 0; i < 16; ++i) cutter.append(garbage, out);
-  EXPECT_LT(cutter.buffered(), 17u);  // what may begin a command word
+  EXPECT_LT(cutter.buffered(), 18u);  // what may begin a command word ("queryclientorders@" is the longest)
   cutter.append("neworder@", out);
   for (int i = 0; i < 16; ++i) cutter.append(garbage, out);
   EXPECT_LE(cutter.buffered(), RequestCutter::kMaxRequest);

@@ -149,10 +149,17 @@ void ManagedConnection::threadMain(const std::shared_ptr<State>& state) {
     net.setLoginState(kNetLoginWaiting);
     net.expectSession();
     net.send(markReloginText(credentials.userName, credentials.password, mark, record));
+    bool lost = false;
     for (auto deadline = Clock::now() + t.loginWait; Clock::now() < deadline && net.loginState() != kNetLoginRefused;) {
       if (net.loginState() == kNetLoginAccepted && net.clientState() == ClientState::kStarted) return;
+      // Dropped before the answer was seen: reconnect to the same server. Not
+      // a refusal, so not the gateway's business (for a market name it would
+      // hand out the market data server in place of a depth server).
+      lost = net.clientState() != ClientState::kStarted;
+      if (lost) break;
       if (s.pause(t.loginStep)) return;
     }
+    if (lost) continue;
 
     // 7: fallback re-login at the login gateway until it assigns a server.
     for (;;) {
