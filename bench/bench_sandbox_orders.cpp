@@ -126,7 +126,7 @@ bool logIn(Customer& c, const std::string& name, int gatewayPort) {
          readUntil(c.fd, answer, "#@", 10s) && answer.find("status:1") != std::string::npos;
 }
 
-// Takes every "#cid:N" of the reports as they come; the first one of an order is its acknowledgement.
+// Takes every "@cid:N" of the reports as they come; the first one of an order is its acknowledgement.
 void readReports(Customer& c, int client, std::chrono::seconds timeout) {
   std::string pending;
   auto deadline = Clock::now() + timeout;
@@ -140,8 +140,8 @@ void readReports(Customer& c, int client, std::chrono::seconds timeout) {
     pending.append(buffer, static_cast<std::size_t>(n));
     std::size_t end = pending.rfind("#@");
     if (end == std::string::npos) continue;
-    for (std::size_t at = pending.find("#cid:"); at != std::string::npos && at < end;
-         at = pending.find("#cid:", at + 1)) {
+    for (std::size_t at = pending.find("@cid:"); at != std::string::npos && at < end;
+         at = pending.find("@cid:", at + 1)) {
       long cid = std::atol(pending.c_str() + at + 5);
       long index = cid - static_cast<long>(client) * 100000;
       if (index < 0 || index >= kOrdersEach) continue;

@@ -84,7 +84,7 @@ std::string TradingEngine::refusalOf(Order& order, const std::string& account) c
 
 void TradingEngine::submit(Order& order) {
   order.state = order.type == 'S' ? OrderState::PreSubmitted : OrderState::Submitted;
-  m_working.insert(order.id);
+  addWorking(order);
   m_listener.orderChanged(order);
   tryExecute(order);
 }
@@ -136,7 +136,7 @@ void TradingEngine::applyFill(Order& order, std::int64_t priceTicks, std::int64_
   cash -= fee;
   if (order.filled >= order.quantity) {
     order.state = OrderState::Filled;
-    m_working.erase(order.id);
+    dropWorking(order);
   }
   std::string account = order.account;
   std::string code = order.code;
@@ -165,7 +165,7 @@ bool TradingEngine::cancelOrder(const std::string& account, std::string_view ord
   order.state = OrderState::PendingCancel;
   m_listener.orderChanged(order);
   order.state = OrderState::Cancelled;
-  m_working.erase(id);
+  dropWorking(order);
   m_listener.orderChanged(order);
   return true;
 }
@@ -188,11 +188,26 @@ const Order* TradingEngine::findOrder(std::int64_t id) const {
 
 std::vector<const Order*> TradingEngine::workingOrdersOf(const std::string& account) const {
   std::vector<const Order*> out;
-  for (std::int64_t id : m_working) {
+  auto own = m_workingByAccount.find(account);
+  if (own == m_workingByAccount.end()) return out;
+  for (std::int64_t id : own->second) {
     auto it = m_orders.find(id);
-    if (it != m_orders.end() && it->second.account == account) out.push_back(&it->second);
+    if (it != m_orders.end()) out.push_back(&it->second);
   }
   return out;
+}
+
+void TradingEngine::addWorking(const Order& order) {
+  m_working.insert(order.id);
+  m_workingByAccount[order.account].insert(order.id);
+}
+
+void TradingEngine::dropWorking(const Order& order) {
+  m_working.erase(order.id);
+  auto own = m_workingByAccount.find(order.account);
+  if (own == m_workingByAccount.end()) return;
+  own->second.erase(order.id);
+  if (own->second.empty()) m_workingByAccount.erase(own);
 }
 
 const std::map<std::string, Position>& TradingEngine::positionsOf(const std::string& account) const {
@@ -240,7 +255,10 @@ bool TradingEngine::fundsCover(const Order& order, const std::string& account) c
 }
 
 void TradingEngine::forgetOldOrders() {
-  if (m_orders.size() <= kMaxKeptOrders) return;
+  // Working orders are never forgotten: when they fill the map, walking it
+  // again for every new order would cost the whole map each time, so the
+  // next walk waits until a tenth more orders came.
+  if (m_orders.size() <= std::max(kMaxKeptOrders, m_nextTrimAbove)) return;
   for (auto it = m_orders.begin(); it != m_orders.end() && m_orders.size() > kMaxKeptOrders * 9 / 10;) {
     if (!isFinal(it->second.state)) {
       ++it;
@@ -249,6 +267,7 @@ void TradingEngine::forgetOldOrders() {
     it = m_orders.erase(it);
     ++m_forgotten;
   }
+  m_nextTrimAbove = m_orders.size() + kMaxKeptOrders / 10;
 }
 
 void TradingEngine::restorePosition(const std::string& account, const std::string& code, const Position& p) {
@@ -261,7 +280,7 @@ void TradingEngine::restoreOrder(const Order& order) {
     copy.state = copy.state == OrderState::Received ? OrderState::Inactive : OrderState::Cancelled;
   }
   m_orders[copy.id] = copy;
-  if (!isFinal(copy.state)) m_working.insert(copy.id);
+  if (!isFinal(copy.state)) addWorking(copy);
   m_nextId = std::max(m_nextId, copy.id + 1);
 }
 

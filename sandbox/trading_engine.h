@@ -100,6 +100,8 @@ class TradingEngine {
   // Why the order cannot be accepted; empty when it can.
   std::string refusalOf(Order& order, const std::string& account) const;
   void forgetOldOrders();
+  void addWorking(const Order& order);
+  void dropWorking(const Order& order);
 
   Market& m_market;
   Listener& m_listener;
@@ -107,9 +109,13 @@ class TradingEngine {
   bool m_sessionOpen = true;
   std::map<std::int64_t, Order> m_orders;
   std::set<std::int64_t> m_working;
+  // The same ids by account: every new order counts its account's working
+  // orders, which must not cost a walk over everyone's.
+  std::map<std::string, std::set<std::int64_t>> m_workingByAccount;
   std::map<std::string, double> m_cash;
   std::map<std::string, std::map<std::string, Position>> m_positions;
   std::size_t m_forgotten = 0;
+  std::size_t m_nextTrimAbove = 0;
 };
 
 }  // namespace velmora::sandbox
