@@ -1,6 +1,6 @@
 #include "client/desk/day_order_merge.h"
 
-#include "client/gateway/decoders/text_ops.h"
+#include "client/records/text_ops.h"
 
 namespace velmora::desk {
 
