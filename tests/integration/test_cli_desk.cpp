@@ -414,6 +414,7 @@ TEST_F(DeskAgainstSandbox, ShortcutsAndCloseHaveTheirConsoleCommands) {
   ASSERT_TRUE(c.saw(R"({"panel":1324,"op":4,"row":0,"text":"原油2607,CLN6,买,2,)"));
   c.in.push("close CLN6 9");
   EXPECT_TRUE(c.saw(R"({"box":"平仓数量必须在 1 到 2 之间！","caption":"Velmora"})"));
+}
 
 namespace {
 
