@@ -78,10 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"OrdersBehindARefusal",
                   "loginresult@status:-1#@SubmittedOrdersResult@#@",
                   {"flag(orders)", "orderListReply(0,0)"}},
-        // the first matching kind decides
-        QueryCase{"PositionBeforeSummary",
-                  "PositionResult SummaryResult@#@",
-                  {"flag(positions)", "positionReply(0,0)", "endDesk"}}),
+        // the reply's first word decides; values never do
+        QueryCase{"NoKindWordNoReply", "PositionResult SummaryResult@#@", {}},
+        QueryCase{"OrderCodesNamingOtherKinds",
+                  "SubmittedOrdersResult@[PositionResult|SummaryResult|x#1#0#1#1#20260101#10:00:00#0#0#1#0#R]#@",
+                  {"flag(orders)", "orderListReply(0,1):OrdersPage"}},
+        QueryCase{"StatusTextsInValues",
+                  "SubmittedOrdersResult@[status:-2|SameLogin#1#0#1#1#20260101#10:00:00#0#0#1#0#R]#@",
+                  {"flag(orders)", "orderListReply(0,1):OrdersPage"}},
+        QueryCase{"SummaryNamingAPosition",
+                  "SummaryResult@PositionResult#2#3#4#5#6#@",
+                  {"flag(summary)", "summaryReply(0,0):Summary"}}),
     [](const ::testing::TestParamInfo<QueryCase>& p) { return std::string(p.param.name); });
 
 TEST(QueryDecoder, LoginStartsInitialisingAndThePollOnlyOnce) {

@@ -98,12 +98,18 @@ TEST(TradeDecoder, SummaryNeedsSixFigures) {
   EXPECT_EQ(payload<SummaryResult>(steps, 0), (SummaryResult{"100000", "5000", "4000", "95000", "94000", "0"}));
 }
 
-TEST(TradeDecoder, APieceMatchingSeveralKindsRunsEachInOrder) {
-  // Odd but possible: one piece names all three kinds.
-  auto steps = decodeTradeMessage("OrderInfo PositionResult SummaryResult@[A|B|C#1#2#3#4#5]#cid:5#@", kLoggedIn);
-  EXPECT_EQ(describe(steps),
-            (std::vector<std::string>{"orderReply(0,0):OrderInfo", "11103(0,0):PositionResult", "11104(0,0):Summary"}));
-  EXPECT_EQ(payload<OrderInfo>(steps, 0).cid, "5");
+// A reply is what its first word says; values (which may echo a customer's
+// texts) never make it another kind or add records.
+TEST(TradeDecoder, KeywordsInValuesDecideNothing) {
+  auto steps = decodeTradeMessage(
+      "OrderInfo@#cid:SameLogin#st:PositionResult#ot:SummaryResult status:1#name:x#@"
+      "PositionResult@[SameLogin|OrderInfo|SummaryResult#0#1#2#3#USD]#@"
+      "OrderInfo PositionResult SummaryResult@[A|B|C#1#2#3#4#5]#cid:5#@",
+      kLost);
+  ASSERT_EQ(describe(steps), (std::vector<std::string>{"orderReply(0,0):OrderInfo", "11103(0,0):PositionResult"}));
+  EXPECT_EQ(payload<OrderInfo>(steps, 0),
+            (OrderInfo{"SameLogin", "", "", "PositionResult", "", "", "SummaryResult status:1"}));
+  EXPECT_EQ(payload<PositionResult>(steps, 1).code, "SameLogin");
 }
 
 TEST(TradeDecoder, BrokenTextsGiveNothingOrEmptyRecordsNeverMore) {
@@ -135,6 +141,17 @@ TEST(CustomerOrderDecoder, StatusTextsAsRoleFiveWithoutVersionHandling) {
   EXPECT_TRUE(decodeCustomerOrderMessage("loginresult@status:-1#@", kLoggedIn).empty());
 }
 
+TEST(CustomerOrderDecoder, ACustomersOrderCodeNeverLogsTheOperatorOut) {
+  for (std::string code : {"SameLogin", "status:-2", "PositionResult"}) {
+    auto steps =
+        decodeCustomerOrderMessage("OrderInfo@clientname:demo#cid:1#st:Inactive#cn:" + code + "#qy:1#@", kLoggedIn);
+    ASSERT_EQ(describe(steps), std::vector<std::string>{"11115(0,0):UserOrderRow"}) << code;
+    EXPECT_EQ(payload<UserOrderRow>(steps, 0).st, "Inactive") << code;
+  }
+  EXPECT_EQ(payload<UserOrderRow>(decodeCustomerOrderMessage("OrderInfo@cid:1#cn:SameLogin#@", kLoggedIn), 0).cn,
+            "SameLogin");
+}
+
 TEST(ClientListDecoder, KeepsNameAndIdOfCompleteEntriesOnly) {
   auto steps =
       decodeClientListMessage("ClientResult@[张三#1001#a#b#c#d#e#f#g][short#1#2][][李四#1002#a#b#c#d#e#f#g#extra]#@");
@@ -146,4 +163,8 @@ TEST(ClientListDecoder, KeepsNameAndIdOfCompleteEntriesOnly) {
   EXPECT_EQ(describe(decodeClientListMessage("loginresult@status:1#name:op#@")),
             std::vector<std::string>{"state(6,1)"});
   EXPECT_TRUE(decodeClientListMessage("OrderInfo@#cid:1#@").empty());
+  // a nickname naming another kind is still a name
+  EXPECT_EQ(payload<CustomerListText>(decodeClientListMessage("ClientResult@[a#SameLogin#c#d#e#f#g#h#i]#@"), 0).text,
+            "[a#SameLogin]");
+  EXPECT_TRUE(decodeClientListMessage("OrderInfo@cn:ClientResult#@").empty());
 }

@@ -10,12 +10,12 @@ using platform::Msg;
 DecoderSteps decodeClientListMessage(std::string_view m) {
   DecoderSteps steps;
   for (std::string_view reply : wire::replies(m)) {
-    if (isReloginAccepted(reply)) {
+    if (replyStatus(reply) == ReplyStatus::ReloginAccepted) {
       steps.push_back(setConnectionState(kRoleProxyQuery, kLoggedIn));
       continue;
     }
+    if (replyKind(reply) != "ClientResult") continue;
     for (std::string_view piece : wire::split(reply, "#@")) {
-      if (!wire::contains(piece, "ClientResult")) continue;
       std::string out;
       for (std::string_view part : wire::split(wire::field(piece, 1), "]")) {
         std::string client = wire::removeAll(part, "[");

@@ -33,16 +33,15 @@ UserOrderRow userOrderFrom(std::string_view piece) {
 DecoderSteps decodeCustomerOrderMessage(std::string_view m, int proxyTradeState) {
   DecoderSteps steps;
   for (std::string_view reply : wire::replies(m)) {
-    if (isReloginAccepted(reply)) {
+    if (replyStatus(reply) == ReplyStatus::ReloginAccepted) {
       appendLoggedIn(steps, kRoleProxyTrade, proxyTradeState);
       proxyTradeState = kLoggedIn;
     } else if (isSameLogin(reply)) {
       steps.push_back(act(ActionKind::ForcedLogout));
       proxyTradeState = kForcedOut;
-    } else {
-      for (std::string_view piece : wire::split(reply, "#@")) {
-        if (wire::contains(piece, "OrderInfo")) steps.push_back(deliver(Msg::CustomerOrder, userOrderFrom(piece)));
-      }
+    } else if (replyKind(reply) == "OrderInfo") {
+      for (std::string_view piece : wire::split(reply, "#@"))
+        steps.push_back(deliver(Msg::CustomerOrder, userOrderFrom(piece)));
     }
   }
   return steps;

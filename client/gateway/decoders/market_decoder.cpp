@@ -243,9 +243,9 @@ void MarketDecoder::decodeMessage(std::string_view stamp, std::string_view text,
   // The three status texts share one prefix: one scan for it spares
   // pushes the three full scans.
   if (wire::contains(text, "status:")) {
-    if (isReloginAccepted(text)) m_stale = false;
-    if (isReloginRefused(text)) return;
-    if (isOutdatedClient(text)) {
+    if (wire::contains(text, "status:1") && wire::contains(text, "#name:")) m_stale = false;
+    if (wire::contains(text, "status:-1")) return;
+    if (wire::contains(text, "status:-2")) {
       steps.push_back(deliver(Msg::OutdatedClient));
       return;
     }

@@ -118,24 +118,31 @@ std::string passwordResult(std::string_view m) {
 void decodeQueryReply(DecoderSteps& steps, std::string_view reply, int& queryState) {
   std::string_view m = wire::trim(reply);
   if (m.empty()) return;
-  if (isReloginAccepted(m)) {
-    queryLoggedIn(steps, queryState);
-    queryState = kLoggedIn;
-  } else if (isReloginRefused(m)) {
-    // the connection reacts to its login state instead
-  } else if (isOutdatedClient(m)) {
-    steps.push_back(deliver(Msg::OutdatedClient));
-  } else if (wire::contains(m, "PositionResult")) {
+  switch (replyStatus(m)) {
+    case ReplyStatus::ReloginAccepted:
+      queryLoggedIn(steps, queryState);
+      queryState = kLoggedIn;
+      return;
+    case ReplyStatus::ReloginRefused:
+      return;  // the connection reacts to its login state instead
+    case ReplyStatus::OutdatedClient:
+      steps.push_back(deliver(Msg::OutdatedClient));
+      return;
+    case ReplyStatus::None:
+      break;
+  }
+  const std::string_view kind = replyKind(m);
+  if (kind == "PositionResult") {
     positions(steps, m);
-  } else if (wire::contains(m, "SubmittedOrdersResult")) {
+  } else if (kind == "SubmittedOrdersResult") {
     orderList(steps, m);
-  } else if (wire::contains(m, "ExecOrdersResult")) {
+  } else if (kind == "ExecOrdersResult") {
     executions(steps, m);
-  } else if (wire::contains(m, "SummaryResult")) {
+  } else if (kind == "SummaryResult") {
     summary(steps, m);
-  } else if (wire::contains(m, "EditPwdResult")) {
+  } else if (kind == "EditPwdResult") {
     steps.push_back(deliver(Msg::PasswordChangeResult, PasswordChangeReply{passwordResult(m)}));
-  } else if (wire::contains(m, "ClientResult")) {
+  } else if (kind == "ClientResult") {
     steps.push_back(deliver(Msg::CustomerList, CustomerListText{std::string(wire::field(m, 1))}));
   }
 }

@@ -2,6 +2,33 @@
 
 namespace velmora::gateway {
 
+namespace {
+
+std::string_view withoutEnd(std::string_view reply) {
+  reply = wire::trim(reply);
+  if (reply.ends_with("#@")) reply.remove_suffix(2);
+  return reply;
+}
+
+}  // namespace
+
+std::string_view replyKind(std::string_view reply) {
+  std::string_view body = withoutEnd(reply);
+  return wire::trim(body.substr(0, body.find('@')));
+}
+
+ReplyStatus replyStatus(std::string_view reply) {
+  if (replyKind(reply) != "loginresult") return ReplyStatus::None;
+  auto parts = wire::split(wire::field(withoutEnd(reply), 1), "#");
+  if (parts[0] == "status:-1") return ReplyStatus::ReloginRefused;
+  if (parts[0] == "status:-2") return ReplyStatus::OutdatedClient;
+  if (parts[0] != "status:1") return ReplyStatus::None;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    if (parts[k].starts_with("name:")) return ReplyStatus::ReloginAccepted;
+  }
+  return ReplyStatus::None;
+}
+
 ContractNames contractNames(std::string_view text) {
   auto pieces = wire::split(text, "|");
   ContractNames names;

@@ -12,18 +12,21 @@
 // Tests and cuts shared by the reply decoders.
 namespace velmora::gateway {
 
-// The server accepted this connection's re-login.
-inline bool isReloginAccepted(std::string_view m) {
-  return wire::contains(m, "status:1") && wire::contains(m, "#name:");
-}
-inline bool isReloginRefused(std::string_view m) {
-  return wire::contains(m, "status:-1");
-}
-inline bool isOutdatedClient(std::string_view m) {
-  return wire::contains(m, "status:-2");
-}
-inline bool isSameLogin(std::string_view m) {
-  return wire::contains(m, "SameLogin");
+// What a reply is comes from its structure, never from a search through its
+// values: those may echo a customer's text (an order code "SameLogin" must
+// not log the operator out). The kind is the word before the reply's first
+// "@", or the whole reply when it has none, its "#@" end and surrounding
+// blanks left out: "OrderInfo@…#@" is "OrderInfo", "SameLogin#@" is
+// "SameLogin".
+std::string_view replyKind(std::string_view reply);
+
+enum class ReplyStatus { None, ReloginAccepted, ReloginRefused, OutdatedClient };
+// A "loginresult" reply whose first field is "status:1" (accepted when a
+// later field is "name:…"), "status:-1" or "status:-2"; None for any other.
+ReplyStatus replyStatus(std::string_view reply);
+
+inline bool isSameLogin(std::string_view reply) {
+  return replyKind(reply) == "SameLogin";
 }
 
 struct ContractNames {

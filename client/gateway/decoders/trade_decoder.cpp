@@ -54,23 +54,29 @@ void tradeSummary(DecoderSteps& steps, std::string_view piece) {
 
 // One reply; `tradeState` follows what the steps do to the trade state.
 void decodeTradeReply(DecoderSteps& steps, std::string_view m, int& tradeState) {
-  if (isReloginAccepted(m)) {
-    appendLoggedIn(steps, kRoleTrade, tradeState);
-    tradeState = kLoggedIn;
-  } else if (isReloginRefused(m)) {
-    // the connection reacts to its login state instead
-  } else if (isOutdatedClient(m)) {
-    steps.push_back(deliver(Msg::OutdatedClient));
-  } else if (isSameLogin(m)) {
+  switch (replyStatus(m)) {
+    case ReplyStatus::ReloginAccepted:
+      appendLoggedIn(steps, kRoleTrade, tradeState);
+      tradeState = kLoggedIn;
+      return;
+    case ReplyStatus::ReloginRefused:
+      return;  // the connection reacts to its login state instead
+    case ReplyStatus::OutdatedClient:
+      steps.push_back(deliver(Msg::OutdatedClient));
+      return;
+    case ReplyStatus::None:
+      break;
+  }
+  const std::string_view kind = replyKind(m);
+  if (kind == "SameLogin") {
     steps.push_back(act(ActionKind::ForcedLogout));
     tradeState = kForcedOut;
-  } else {
-    for (std::string_view piece : wire::split(m, "#@")) {
-      if (wire::contains(piece, "OrderInfo"))
-        steps.push_back(deliverToSlot(ReplySlot::OrderReply, orderInfoFrom(piece)));
-      if (wire::contains(piece, "PositionResult")) tradePosition(steps, piece);
-      if (wire::contains(piece, "SummaryResult")) tradeSummary(steps, piece);
-    }
+    return;
+  }
+  for (std::string_view piece : wire::split(m, "#@")) {
+    if (kind == "OrderInfo") steps.push_back(deliverToSlot(ReplySlot::OrderReply, orderInfoFrom(piece)));
+    if (kind == "PositionResult") tradePosition(steps, piece);
+    if (kind == "SummaryResult") tradeSummary(steps, piece);
   }
 }
 
