@@ -71,7 +71,7 @@ const char* kindName(AccountKind kind) {
 bool validNickname(std::string_view nickname) {
   if (nickname.empty() || nickname.size() > 64) return false;
   for (char ch : nickname) {
-    if (static_cast<unsigned char>(ch) < 0x20 || std::string_view("#|@&[]").find(ch) != std::string_view::npos) {
+    if (static_cast<unsigned char>(ch) < 0x20 || std::string_view("#|@&[]^~").find(ch) != std::string_view::npos) {
       return false;
     }
   }

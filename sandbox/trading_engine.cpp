@@ -2,21 +2,11 @@
 
 #include <cstdlib>
 
+#include "sandbox/echo_text.h"
+
 namespace velmora::sandbox {
 
 namespace {
-
-// Texts echoed back on the wire must not carry the separators of the replies.
-std::string cleanEcho(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    if (out.size() >= 64) break;
-    auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || std::string_view("#|@&[]:").find(ch) != std::string_view::npos) continue;
-    out += ch;
-  }
-  return out;
-}
 
 std::int64_t parseQuantity(std::string_view text) {
   if (text.empty() || text.size() > 9) return 0;

@@ -1,12 +1,10 @@
 #include "client/gateway/message_cutter.h"
 
-#include <algorithm>
-
 namespace velmora::gateway {
 
 namespace {
 
-constexpr std::string_view kTerminator = "#@";
+constexpr std::string_view kFrameStart = "^^";
 constexpr std::size_t kPair = 2;  // every delimiter is two bytes
 
 // Leading decimal digits; `tooLarge` once the value passes `cap`.
@@ -24,17 +22,23 @@ std::size_t leadingLength(std::string_view text, std::size_t cap, bool& tooLarge
   return value;
 }
 
-// Offset in `text` of the first pair starting before `before`, or npos.
-std::size_t findPairBefore(std::string_view text, std::size_t before, char first, char second) {
-  std::size_t end = std::min(text.size(), before + 1);
-  const char* hit = findPair(text.data(), text.data() + end, first, second);
-  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
-}
-
 std::size_t findPairIn(std::string_view text, std::size_t from, char first, char second) {
   if (from >= text.size()) return std::string_view::npos;
   const char* hit = findPair(text.data() + from, text.data() + text.size(), first, second);
   return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
+}
+
+// End of the run of "#@"-ended replies at the front of `text`: behind its
+// last "#@", or behind the first "#@" that a frame follows directly; npos
+// while the first reply is unfinished.
+std::size_t replyRunEnd(std::string_view text) {
+  std::size_t end = std::string_view::npos;
+  for (std::size_t hit = findPairIn(text, 0, '#', '@'); hit != std::string_view::npos;
+       hit = findPairIn(text, end, '#', '@')) {
+    end = hit + kPair;
+    if (text.substr(end).starts_with(kFrameStart)) break;
+  }
+  return end;
 }
 
 }  // namespace
@@ -50,23 +54,14 @@ std::size_t MessageCutter::cut(std::string_view window, const Sink& sink) {
   m_frameEnd = 0;
   while (pos < window.size()) {
     std::string_view rest = window.substr(pos);
-    std::size_t caret = findPairIn(rest, 0, '^', '^');
-    if (caret == std::string_view::npos) {
-      std::size_t last = rest.rfind(kTerminator);
-      if (last == std::string_view::npos) return pos;
-      sink(rest.substr(0, last + kPair));
-      pos += last + kPair;
+    if (!rest.starts_with(kFrameStart)) {
+      // A lone "^" may become a frame start with the next read.
+      if (rest == "^") return pos;
+      std::size_t end = replyRunEnd(rest);
+      if (end == std::string_view::npos) return pos;
+      sink(rest.substr(0, end));
+      pos += end;
       continue;
-    }
-    if (caret > 0) {
-      // Replies in front of the frame go on before it; the text between the
-      // last of them and the "^^" can never end, so it is dropped.
-      std::size_t last = rest.substr(0, caret).rfind(kTerminator);
-      std::size_t sent = last == std::string_view::npos ? 0 : last + kPair;
-      if (sent > 0) sink(rest.substr(0, sent));
-      m_discardedBytes += caret - sent;
-      pos += caret;
-      rest = window.substr(pos);
     }
     std::size_t tilde = findPairIn(rest, kPair, '~', '~');
     if (tilde == std::string_view::npos) return pos;
@@ -94,7 +89,7 @@ std::size_t MessageCutter::cut(std::string_view window, const Sink& sink) {
 MessageCutter::Prefix MessageCutter::completingPrefix(std::string_view bytes) const {
   std::string_view held = m_buffer.view();
   const char lastHeld = held.back();
-  if (held.size() >= kPair && held[0] == '^' && held[1] == '^') {
+  if (held.starts_with(kFrameStart)) {
     if (m_frameEnd > 0) {
       std::size_t missing = m_frameEnd - held.size();
       return missing <= bytes.size() ? Prefix{missing, true} : Prefix{bytes.size(), false};
@@ -104,11 +99,10 @@ MessageCutter::Prefix MessageCutter::completingPrefix(std::string_view bytes) co
     std::size_t tilde = findPairIn(bytes, 0, '~', '~');
     return tilde == std::string_view::npos ? Prefix{bytes.size(), false} : Prefix{tilde + kPair, true};
   }
-  // Text waiting for its "#@", unless a "^^" comes first and drops it.
-  if ((lastHeld == '#' && bytes[0] == '@') || (lastHeld == '^' && bytes[0] == '^')) return {1, true};
+  if (held == "^" && bytes[0] == '^') return {1, true};
+  // A reply waits for its "#@"; nothing inside it starts a frame.
+  if (lastHeld == '#' && bytes[0] == '@') return {1, true};
   std::size_t terminator = findPairIn(bytes, 0, '#', '@');
-  std::size_t caret = findPairBefore(bytes, terminator == std::string_view::npos ? bytes.size() : terminator, '^', '^');
-  if (caret != std::string_view::npos) return {caret + kPair, true};
   if (terminator != std::string_view::npos) return {terminator + kPair, true};
   return {bytes.size(), false};
 }

@@ -10,20 +10,24 @@
 namespace velmora::gateway {
 
 // Cuts the byte stream of one connection into messages, on the raw wire
-// bytes, with no socket involved. Two framings share a stream:
+// bytes, with no socket involved. Two framings share a stream, and each
+// message starts where the one before it ended (or at the stream's start):
 //
-//  - "^^" + decimal payload length + "~~" + payload; the first "~~" behind
-//    the "^^" ends the length text. Its leading digits are the length (none:
-//    0). A length text over 32 characters, or a frame that could not fit in
-//    `limit`, drops that header only; cutting goes on behind it.
-//  - text ended by "#@": everything up to and including the last "#@" goes
-//    on as one message (it may hold several replies; the decoders split
-//    them). Text after the last "#@" stays for the next read.
+//  - a message starting with "^^" is a frame: "^^" + decimal payload length
+//    + "~~" + payload; the first "~~" behind the "^^" ends the length text.
+//    Its leading digits are the length (none: 0). A length text over 32
+//    characters, or a frame that could not fit in `limit`, drops that
+//    header only; cutting goes on behind it.
+//  - any other message is text ended by "#@". Replies that follow each
+//    other go on as one message (the decoders split them), up to the last
+//    "#@" of the read or the first "#@" that a frame follows directly.
 //
-// Replies in front of a "^^" go on as one message before the frame; only
-// the text between the last of them and the "^^" is dropped, since it can
-// never be ended. The messages do not depend on how the stream was split
-// into reads, apart from how many replies one "#@" message holds.
+// A "^^" inside a reply is the reply's own text (a customer's order code may
+// hold one), never a frame: a frame can only follow a complete message, so
+// only the first bytes behind one are looked at. A server writes whole
+// messages, so every real frame starts at such a boundary and none is
+// missed. The messages do not depend on how the stream was split into
+// reads, apart from how many replies one "#@" message holds.
 //
 // Nothing is buffered beyond `limit` bytes: text that waits for its "#@"
 // past it is discarded.

@@ -13,9 +13,10 @@ namespace velmora::gateway {
 
 namespace {
 
-// A field holding a separator would change the fields of the request.
+// A field holding a separator would change the fields of the request; one
+// holding "^" or "~" could, echoed back in a reply, pass for a frame header.
 bool clean(const std::string& field) {
-  return field.find_first_of("#|@") == std::string::npos;
+  return field.find_first_of("#|@^~") == std::string::npos;
 }
 
 bool validKind(int kind) {

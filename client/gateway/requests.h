@@ -38,8 +38,8 @@ struct NewOrderRequest {
 std::string makeClientReference();
 
 // The texts, UTF-8, exactly as they go on the wire (after conversion to GBK).
-// Nothing when a check fails: every field is refused when it holds "#", "|"
-// or "@"; the other checks are listed per request.
+// Nothing when a check fails: every field is refused when it holds "#", "|",
+// "@", "^" or "~"; the other checks are listed per request.
 std::optional<std::string> buildNewOrder(const NewOrderRequest& order);   // neworder@c|p|q|s|t|r|
 std::optional<std::string> buildCancelOrder(const std::string& orderId);  // cancleorder@id; id not empty
 // kind 1, 2 or 3

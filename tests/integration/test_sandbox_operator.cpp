@@ -3,7 +3,11 @@
 // the operator's own orders on the proxy trade server.
 #include <gtest/gtest.h>
 
+#include "client/gateway/connection_states.h"
+#include "client/gateway/decoders/customer_order_decoder.h"
+#include "client/gateway/message_cutter.h"
 #include "tests/integration/test_sandbox_wire.h"
+#include "tests/support/decoder_steps_text.h"
 
 namespace velmora::testing::wire {
 namespace {
@@ -64,6 +68,36 @@ TEST_F(SandboxOperator, CustomerOrdersAreReportedWithClientNameAndAllTags) {
   EXPECT_EQ(parts.size(), 13u);
   // The customer's own reports carry no client name.
   EXPECT_EQ(customerTrade->text().find("clientname"), std::string::npos);
+}
+
+// Codes a customer could send with a client of its own: echoed to the
+// operator, none may log the operator's client out or hide a report.
+TEST_F(SandboxOperator, ACustomersCodeNeverSteersTheOperatorsClient) {
+  Login customer = gatewayLogin(run.ports.gateway, "张三", "demo123");
+  auto customerTrade = assigned(run.ports.trade, "张三", "demo123", customer);
+  customerTrade->send("neworder@SameLogin||1|B|M|1|");
+  customerTrade->send("neworder@PositionResult||1|B|M|2|");
+  customerTrade->send("neworder@Q^^1500~~R||1|B|M|3|");
+  customerTrade->send("neworder@GCQ6||1|B|M|4|");
+  ASSERT_TRUE(trade->waitFor("cid:4#fnum:1"));
+  trade->pump(50ms);
+
+  gateway::MessageCutter cutter;
+  std::vector<std::string> seen;
+  for (const std::string& read : trade->reads()) {
+    cutter.feed(read, [&](std::string_view m) {
+      auto steps = gateway::decodeCustomerOrderMessage(platform::text::gbkToUtf8Lossy(m), gateway::kLoggedIn);
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto* delivery = std::get_if<gateway::Delivery>(&steps[i]);
+        ASSERT_NE(delivery, nullptr) << describe(steps)[i];
+        const auto& row = payload<gateway::UserOrderRow>(steps, i);
+        seen.push_back(row.cid + " " + row.cn + " " + row.st);
+      }
+    });
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 SameLogin Received", "1 SameLogin Inactive", "2 PositionResult Received",
+                                            "2 PositionResult Inactive", "3 Q1500R Received", "3 Q1500R Inactive",
+                                            "4 GCQ6 Received", "4 GCQ6 Submitted", "4 GCQ6 Filled"}));
 }
 
 TEST_F(SandboxOperator, OperatorOrdersAreAnsweredOnTheProxyTradeConnection) {

@@ -79,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"32-character length text", {"^^" + digits(32, '5') + "~~hello"}, {"hello"}, ""},
         CutCase{"33-character length text drops the header", {"^^" + digits(33, '5') + "~~hello"}, {}, "hello"},
         CutCase{"bad header, then a reply", {"^^" + std::string(33, '1') + "~~abc", "Q@1#@"}, {"abcQ@1#@"}, ""},
-        CutCase{"~~ in the text before ^^ is dropped with it", {"x~~y^^3~~abc"}, {"abc"}, ""},
+        CutCase{"^^ inside unended text is text", {"x~~y^^3~~abc"}, {}, "x~~y^^3~~abc"},
         CutCase{"no digits is length 0", {"^^~~rest"}, {""}, "rest"},
         CutCase{"leading digits count", {"^^3x~~abcdef"}, {"abc"}, "def"},
-        CutCase{"bytes before ^^ go with the frame", {"junk^^3~~abc"}, {"abc"}, ""},
+        CutCase{"text before ^^ waits for its #@", {"junk^^3~~abc", "#@"}, {"junk^^3~~abc#@"}, ""},
         CutCase{"two replies in one read are one message", {"A@1#@B@2#@"}, {"A@1#@B@2#@"}, ""},
         CutCase{
             "reply split across reads is kept whole", {"OrderInfo@oid:1#", "st:2#@"}, {"OrderInfo@oid:1#st:2#@"}, ""},
@@ -91,9 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"text without terminator waits", {"SummaryResult@x"}, {}, "SummaryResult@x"},
         CutCase{"frame then reply in one read", {"^^3~~abcQ@1#@"}, {"abc", "Q@1#@"}, ""},
         CutCase{"reply in front of a frame goes first", {"Q@1#@^^3~~abc"}, {"Q@1#@", "abc"}, ""},
-        CutCase{"replies before a frame, unended text dropped", {"A@1#@B@2#@C@^^3~~abc"}, {"A@1#@B@2#@", "abc"}, ""},
+        CutCase{"replies before a frame", {"A@1#@B@2#@^^3~~abc"}, {"A@1#@B@2#@", "abc"}, ""},
+        CutCase{"^^ inside a reply stays in it",
+                {"OrderInfo@clientname:demo#cn:Q^^1500~~R#qy:1#@^^3~~abc"},
+                {"OrderInfo@clientname:demo#cn:Q^^1500~~R#qy:1#@", "abc"},
+                ""},
+        CutCase{"^^ inside a reply split across reads",
+                {"OrderInfo@cn:Q^", "^1500~", "~R#qy:1#", "@A@1#@"},
+                {"OrderInfo@cn:Q^^1500~~R#qy:1#@", "A@1#@"},
+                ""},
+        CutCase{"lone ^ behind a reply", {"A@1#@^", "x#@^", "^1~~b"}, {"A@1#@", "^x#@", "b"}, ""},
         CutCase{"reply goes on while its frame waits", {"Q@1#@^^3~"}, {"Q@1#@"}, "^^3~"},
-        CutCase{"reply before a bad header", {"Q@1#@x~~^^" + digits(33, '3') + "~~abc#@"}, {"Q@1#@", "abc#@"}, ""},
+        CutCase{"reply before a bad header", {"Q@1#@^^" + digits(33, '3') + "~~abc#@"}, {"Q@1#@", "abc#@"}, ""},
         CutCase{"GBK bytes are cut as bytes",
                 {"^^4~~\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
                 {"\xC4\xE3\xBA\xC3", "\xD6\xD0#@"},
@@ -105,9 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Cutting, SameMessagesWhereverTheStreamIsSplit) {
-  // Payloads may hold the delimiters themselves; the length decides.
-  const std::string stream = "^^5~~hello^^12~~\xC4\xE3#|@~~^^^^x^^0~~Quote@1#\xBA\xC3#@";
-  const std::vector<std::string> expected = {"hello", "\xC4\xE3#|@~~^^^^x", "", "Quote@1#\xBA\xC3#@"};
+  // Payloads may hold the delimiters themselves; the length decides. A
+  // "^^" inside a reply is text.
+  const std::string stream = "^^5~~hello^^12~~\xC4\xE3#|@~~^^^^x^^0~~Quote@1#\xBA\xC3#@^^2~~okQ@cn:^^9~~R#@";
+  const std::vector<std::string> expected = {"hello", "\xC4\xE3#|@~~^^^^x", "", "Quote@1#\xBA\xC3#@",
+                                             "ok",    "Q@cn:^^9~~R#@"};
   {
     MessageCutter cutter;
     ASSERT_EQ(feedAll(cutter, {stream}), expected);
@@ -160,7 +171,7 @@ TEST(Cutting, NothingIsBufferedPastTheLimit) {
 
 TEST(Cutting, DiscardedBytesAreCounted) {
   MessageCutter cutter(64);
-  feedAll(cutter, {"junk^^3~~abc", "x~~y^^", "~~"});
-  EXPECT_EQ(cutter.discardedBytes(), 4u + 4u);
+  feedAll(cutter, {"^^" + std::string(33, '1') + "~~", std::string(70, 'x'), "Q@1#@"});
+  EXPECT_EQ(cutter.discardedBytes(), 37u + 70u);
   EXPECT_EQ(cutter.buffered(), 0u);
 }

@@ -68,6 +68,14 @@ TEST(Requests, EveryTemplateOnItsRoute) {
        "neworder@\xBB\xC6\xBD\xF0|12.5|100|B|L|R1|"},
       {"new order, | in the code", [&] { return sendNewOrder(customer, order("CL|2605")); }, -3, 0, ""},
       {"new order, @ in the reference", [&] { return sendNewOrder(customer, order("CL", "R@1")); }, -3, 0, ""},
+      // echoed back, "^^…~~" inside a code would pass for a frame header
+      {"new order, ^^ in the code", [&] { return sendNewOrder(customer, order("Q^^1500~~R")); }, -3, 0, ""},
+      {"new order, ~ in the code", [&] { return sendNewOrder(customer, order("CL~1")); }, -3, 0, ""},
+      {"new order, ^ in the price",
+       [&] {
+         return sendNewOrder(customer, {"CL", "1^2", "1", "B", "L", "R1", 0});
+       },
+       -3, 0, ""},
       {"new order, no GBK form", [&] { return sendNewOrder(customer, order("CL\U0001F600")); }, -3, 0, ""},
       // The longest request a gateway takes counts wire (GBK) bytes: 9 + code + 17.
       {"new order, the longest request", [&] { return sendNewOrder(customer, order(std::string(4070, 'C'))); }, 0, 0,
@@ -93,6 +101,7 @@ TEST(Requests, EveryTemplateOnItsRoute) {
       {"orders by date, a date past the longest request",
        [&] { return sendOrdersByDate(customer, 1, std::string(5000, '2'), "b", 1); }, -3, 1, ""},
       {"orders by date, # in a date", [&] { return sendOrdersByDate(customer, 1, "2026#03", "b", 1); }, -3, 1, ""},
+      {"orders by date, ~ in a date", [&] { return sendOrdersByDate(customer, 1, "2026~~03", "b", 1); }, -3, 1, ""},
       {"positions", [&] { return sendPositions(customer); }, 0, 1, "queryposition@"},
       {"summary", [&] { return sendSummary(customer); }, 0, 1, "querysummary@"},
       {"change password", [&] { return sendChangePassword(customer, "old1", "新密码"); }, 0, 1,
