@@ -12,7 +12,9 @@ std::vector<std::string> splitLines(const std::string& text) {
   while (start <= text.size()) {
     auto end = text.find('\n', start);
     std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "\r\r\n" endings happen (a list saved twice through a CRLF editor);
+    // a "\r" left in the port would make the entry unusable.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     if (end == std::string::npos) break;
     start = end + 1;

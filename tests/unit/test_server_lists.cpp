@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      {{"A", "Fast", "10.0.0.1:5000"}, {"B", "Slow", "10.0.0.2:5001"}}},
         ArrangedCase{"CarriageReturnsAreDropped", "[ArrangeNetwork]\r\nA,Fast:H:1\r\n", true, {{"A", "Fast", "H:1"}}},
+        ArrangedCase{"EveryTrailingCarriageReturnIsDropped",
+                     "[ArrangeNetwork]\r\r\nA,Fast:H:17000\r\r\nB,Slow:H:17001\r\r",
+                     true,
+                     {{"A", "Fast", "H:17000"}, {"B", "Slow", "H:17001"}}},
         ArrangedCase{
             "LabelRunsToTheFirstColonAfterTheComma", "[ArrangeNetwork]\nA,B,C:H:1", true, {{"A", "B,C", "H:1"}}},
         ArrangedCase{
