@@ -12,6 +12,7 @@
 #include "apps/velmora-cli/console_commands.h"
 #include "apps/velmora-cli/copy_commands.h"
 #include "apps/velmora-cli/json_lines.h"
+#include "apps/velmora-cli/json_text.h"
 #include "client/desk/csv_export.h"
 #include "client/desk/search_order_query.h"
 #include "client/gateway/requests.h"
@@ -37,15 +38,6 @@ bool toInt(const std::string& text, int& value) {
 
 void setSlot(std::atomic<int>& slot, platform::Msg message) {
   slot = platform::toInt(message);
-}
-
-// What an error repeats of the input: enough to recognise it, never a whole
-// megabyte line.
-constexpr std::size_t kMaxEcho = 64;
-
-std::string echo(const std::string& input) {
-  if (input.size() <= kMaxEcho) return input;
-  return std::string(platform::utf8::prefix(input, kMaxEcho)) + "…";
 }
 
 // The line after its first `count` words, as typed (blanks inside kept).
@@ -392,7 +384,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   if (t.copy != nullptr) {
     if (auto answer = runCopyCommand(w, *t.copy)) return {*answer, false};
   }
-  return {errorJson("unknown command " + echo(cmd)), false};
+  return {errorJson("unknown command " + echoed(cmd)), false};
 }
 
 }  // namespace velmora::cli

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/velmora-cli/json_lines.h"
+#include "apps/velmora-cli/json_text.h"
 #include "client/market/board_csv.h"
 #include "client/market/contract_matcher.h"
 
@@ -121,9 +122,10 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
         t.view.follow(std::nullopt);
         return CommandOutcome{commandJson("board follow", 0), false};
       }
-      if (!board.pageIndex(w[2])) return CommandOutcome{commandJson("board follow", -1, {{"board", w[2]}}), false};
+      if (!board.pageIndex(w[2]))
+        return CommandOutcome{commandJson("board follow", -1, {{"board", echoed(w[2])}}), false};
       t.view.follow(w[2]);
-      return CommandOutcome{commandJson("board follow", 0, {{"board", w[2]}}), false};
+      return CommandOutcome{commandJson("board follow", 0, {{"board", echoed(w[2])}}), false};
     }
     if (w.size() == 2 && w[1] == "open") {
       board.rowActivated();
@@ -131,36 +133,36 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
     }
     if (w.size() == 3 && w[1] == "select") {
       bool found = board.selectContract(w[2]);
-      return CommandOutcome{commandJson("board select", found ? 0 : -1, {{"code", w[2]}}), false};
+      return CommandOutcome{commandJson("board select", found ? 0 : -1, {{"code", echoed(w[2])}}), false};
     }
     if (w.size() == 4 && w[1] == "csv") {
       auto page = board.pageIndex(w[2]);
-      if (!page) return CommandOutcome{commandJson("board csv", -1, {{"board", w[2]}}), false};
+      if (!page) return CommandOutcome{commandJson("board csv", -1, {{"board", echoed(w[2])}}), false};
       std::vector<std::size_t> columns;
       for (std::size_t c = 0; c < market::kBoardColumnCount; ++c) columns.push_back(c);
       std::ofstream file(w[3], std::ios::binary | std::ios::trunc);
       file << market::boardCsv(board, *page, columns);
-      return CommandOutcome{commandJson("board csv", file.good() ? 0 : -1, {{"file", w[3]}}), false};
+      return CommandOutcome{commandJson("board csv", file.good() ? 0 : -1, {{"file", echoed(w[3])}}), false};
     }
     if (w.size() != 2)
       return usage("board NAME | board follow NAME|off | board select CODE | board open | board csv NAME FILE");
     auto page = board.pageIndex(w[1]);
-    if (!page) return CommandOutcome{commandJson("board", -1, {{"board", w[1]}}), false};
+    if (!page) return CommandOutcome{commandJson("board", -1, {{"board", echoed(w[1])}}), false};
     std::string out;
     for (std::size_t r = 0; r < board.rowCount(*page); ++r) out += boardRowJson(board, *page, r) + "\n";
-    out += commandJson("board", 0, {{"board", w[1]}, {"rows", std::to_string(board.rowCount(*page))}});
+    out += commandJson("board", 0, {{"board", echoed(w[1])}, {"rows", std::to_string(board.rowCount(*page))}});
     return CommandOutcome{out, false};
   }
   if (cmd == "tab") {
     if (w.size() != 2) return usage("tab NAME");
     auto page = board.pageIndex(w[1]);
     if (page) board.setCurrentPage(static_cast<int>(*page));
-    return CommandOutcome{commandJson(cmd, page ? 0 : -1, {{"board", w[1]}}), false};
+    return CommandOutcome{commandJson(cmd, page ? 0 : -1, {{"board", echoed(w[1])}}), false};
   }
   if (cmd == "watch") {
     if (w.size() != 3 || (w[1] != "add" && w[1] != "del")) return usage("watch add|del CODE");
     bool done = w[1] == "add" ? board.addToWatchlist(w[2]) : board.removeFromWatchlist(w[2]);
-    return CommandOutcome{commandJson("watch " + w[1], done ? 0 : -1, {{"code", w[2]}}), false};
+    return CommandOutcome{commandJson("watch " + echoed(w[1]), done ? 0 : -1, {{"code", echoed(w[2])}}), false};
   }
   if (cmd == "search") {
     if (w.size() != 2) return usage("search TEXT");
@@ -188,7 +190,7 @@ std::optional<CommandOutcome> runBoardCommand(const std::string& line, BoardComm
     if (w.size() != 2 || w[1].size() != 2 || w[1][0] != 'F' || w[1][1] < '1' || w[1][1] > '7')
       return usage("key F1..F7");
     board.functionKey(w[1][1] - '0');
-    return CommandOutcome{commandJson(cmd, 0, {{"key", w[1]}}), false};
+    return CommandOutcome{commandJson(cmd, 0, {{"key", echoed(w[1])}}), false};
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "apps/velmora-cli/console_admin_view.h"
 #include "apps/velmora-cli/console_panel.h"
 #include "apps/velmora-cli/json_lines.h"
+#include "apps/velmora-cli/json_text.h"
 #include "client/market/contract_store.h"
 #include "client/replenish/strategy_editor.h"
 
@@ -105,7 +106,7 @@ std::string bind(const std::vector<std::string>& w, ConsoleCommandTarget& t) {
   std::vector<std::size_t> rows;
   for (const auto& customer : customers) {
     auto row = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.userId == customer; });
-    if (row == bindings.end()) return errorJson("no customer " + customer);
+    if (row == bindings.end()) return errorJson("no customer " + echoed(customer));
     rows.push_back(static_cast<std::size_t>(row - bindings.begin()));
   }
   const auto& choices = t.console->strategyChoices();

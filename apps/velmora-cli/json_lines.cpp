@@ -173,11 +173,12 @@ void addRecordFields(json_t* o, const platform::Message& m) {
     }
     json_object_set_new(o, "items", items);
   } else if (const auto* n = m.payload<gateway::NewOrderRequest>()) {
-    set(o, "code", n->code);
-    set(o, "price", n->price);
-    set(o, "quantity", n->quantity);
-    set(o, "side", n->side);
-    set(o, "priceType", n->priceType);
+    // Typed by the user: a refused order may be a megabyte long.
+    set(o, "code", echoed(n->code));
+    set(o, "price", echoed(n->price));
+    set(o, "quantity", echoed(n->quantity));
+    set(o, "side", echoed(n->side));
+    set(o, "priceType", echoed(n->priceType));
     set(o, "cid", n->clientReference);
   } else {
     setInt(o, "wparam", m.wparam());

@@ -12,6 +12,12 @@ json_t* jsonText(const std::string& value) {
   return json_stringn(repaired.data(), repaired.size());
 }
 
+std::string echoed(const std::string& input) {
+  constexpr std::size_t kMaxEcho = 64;
+  if (input.size() <= kMaxEcho) return input;
+  return std::string(platform::utf8::prefix(input, kMaxEcho)) + "…";
+}
+
 std::string dumpJson(const json_t* value) {
   char* dumped = json_dumps(value, JSON_COMPACT | JSON_PRESERVE_ORDER);
   std::string result = dumped != nullptr ? dumped : "{}";

@@ -174,4 +174,7 @@ TEST_F(CliBadInput, MegabyteLinesAreRefusedAndEchoedShort) {
   // The refused order sent nothing: the next one is served as usual.
   EXPECT_FALSE(lineWith(R"({"cmd":"order","result":0,)").empty());
   EXPECT_FALSE(lineWith(R"("st":"Filled")").empty());
+  // Its 11119 line repeats the code as short as the error lines do.
+  EXPECT_FALSE(lineWith(R"({"msg":11119,"code":")" + std::string(64, 'C') + R"(…","price":"1")").empty());
+  for (const auto& line : m_out.lines()) EXPECT_LT(line.size(), 4096u) << line.substr(0, 80);
 }
