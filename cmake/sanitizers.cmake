@@ -17,6 +17,8 @@ if(VELMORA_FUZZ)
     message(FATAL_ERROR "The fuzz build needs clang")
   endif()
   # The core is instrumented for coverage; the harness adds the libFuzzer main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # UBSan must stop the run: a report that only prints lets the run pass.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -96,6 +96,10 @@ TEST(SandboxDescriptors, AcceptBacksOffWhileOutOfDescriptorsAndResumesAfter) {
     });
   };
   arm();
+  // One turn of the loop while descriptors are free: UBSan checks the
+  // scheduler's dynamic type on its first turn, through a pipe it cannot open
+  // once none are left, and would report a valid object as a bad one.
+  io.run_for(10ms);
   // Clients first: connecting them later takes no descriptor of this process.
   std::vector<int> clients;
   for (int i = 0; i < 3; ++i) clients.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
