@@ -31,8 +31,10 @@ std::optional<ServerAddress> parseAddress(const std::string& text) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::nullopt;
-  return ServerAddress{parts[0], std::atoi(parts[1].c_str()), parts.size() > 2 ? parts[2] : std::string()};
+  if (parts.size() < 2 || parts[0].empty()) return std::nullopt;
+  const int port = portFromText(parts[1]);
+  if (port == 0) return std::nullopt;
+  return ServerAddress{parts[0], port, parts.size() > 2 ? parts[2] : std::string()};
 }
 
 const char* failureText(int status) {

@@ -125,3 +125,15 @@ TEST(LoginReply, ApplyingReplacesListsAndKeepsTagsTheReplyLacks) {
   EXPECT_EQ(fields.mark, "NEW");
   for (int type = 1; type <= 6; ++type) EXPECT_EQ(fields.count(type), 0);
 }
+
+TEST(ServerRecordPort, OnlyARealPortCounts) {
+  const std::pair<const char*, int> table[] = {{"17000", 17000}, {"17000\r", 17000}, {"1", 1},     {"65535", 65535},
+                                               {"0", 0},         {"65536", 0},       {"-1", 0},    {"99999999999", 0},
+                                               {"", 0},          {"abc", 0},         {" 17000", 0}};
+  for (const auto& [text, port] : table) {
+    EXPECT_EQ(velmora::gateway::portFromText(text), port) << text;
+    velmora::gateway::ServerRecord record;
+    record.fields[4] = text;
+    EXPECT_EQ(record.portNumber(), port) << text;
+  }
+}

@@ -24,7 +24,7 @@ void ConnectionManager::build(const ProfileFields& profile, bool quoteOnly,
     entry.typeText = record.type();
     entry.key = entry.typeText + "_" + entry.roleName;
     entry.host = record.host();
-    entry.port = std::atoi(record.port().c_str());
+    entry.port = record.portNumber();
     entry.connection = std::make_shared<ManagedConnection>(record, profile.mark, credentials, gateway, m_timings);
     std::shared_ptr<ManagedConnection> replaced;
     {

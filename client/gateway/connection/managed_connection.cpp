@@ -135,7 +135,7 @@ void ManagedConnection::threadMain(const std::shared_ptr<State>& state) {
       record = s.record;
       mark = s.mark;
     }
-    if (!net.start(record.host(), std::atoi(record.port().c_str()), true)) continue;
+    if (!net.start(record.host(), record.portNumber(), true)) continue;
     bool connected = false;
     for (int i = 0; i < t.connectSteps && !connected; ++i) {
       connected = net.clientState() == ClientState::kStarted;
