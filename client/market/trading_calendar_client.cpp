@@ -76,29 +76,18 @@ std::optional<std::string> TradingCalendarClient::post(const char* path, const s
   return postForm(m_config.calendarServiceUrl() + path, body, m_timeouts);
 }
 
-bool TradingCalendarClient::isMarketDay(const std::string& date, const std::string& type) const {
-  JsonPtr request(json_object(), &json_decref);
-  json_object_set_new(request.get(), "date", json_stringn(date.data(), date.size()));
-  json_object_set_new(request.get(), "type", json_stringn(type.data(), type.size()));
-  auto answer = post(kMarketDayPath, dump(request.get()));
-  if (!answer || answer->empty()) return false;
-  auto root = parseJson(*answer);
+bool marketDayAnswer(std::string_view answer) {
+  if (answer.empty()) return false;
+  auto root = parseJson(answer);
   if (!root) return false;
   return isStringValue(json_object_get(root.get(), "returnCode"), "200") &&
          isStringValue(json_object_get(root.get(), "status"), "Y");
 }
 
-std::vector<std::string> TradingCalendarClient::tradingDaysBefore(const std::string& date, int count,
-                                                                  const std::string& type) const {
-  JsonPtr request(json_object(), &json_decref);
-  json_object_set_new(request.get(), "date", json_stringn(date.data(), date.size()));
-  json_object_set_new(request.get(), "day", json_integer(count));
-  json_object_set_new(request.get(), "type", json_stringn(type.data(), type.size()));
-  auto answer = post(kCalendarPath, dump(request.get()));
+std::vector<std::string> calendarAnswerDates(std::string_view answer, const std::optional<std::string>& passphrase) {
   std::vector<std::string> dates;
-  if (!answer) return dates;
   json_error_t error;
-  auto root = parseJson(*answer, &error);
+  auto root = parseJson(answer, &error);
   if (!root) {
     std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
     return dates;
@@ -112,7 +101,6 @@ std::vector<std::string> TradingCalendarClient::tradingDaysBefore(const std::str
   auto list = parseJson(text);
   if (!list) {
     // A service that encrypts the field: the cipher of the requests.
-    auto passphrase = m_config.servicePassphrase();
     if (auto plain = passphrase ? ServiceCipher(*passphrase).decryptField(text) : std::nullopt)
       list = parseJson(*plain);
   }
@@ -124,6 +112,25 @@ std::vector<std::string> TradingCalendarClient::tradingDaysBefore(const std::str
     if (json_is_string(d)) dates.emplace_back(json_string_value(d), json_string_length(d));
   }
   return dates;
+}
+
+bool TradingCalendarClient::isMarketDay(const std::string& date, const std::string& type) const {
+  JsonPtr request(json_object(), &json_decref);
+  json_object_set_new(request.get(), "date", json_stringn(date.data(), date.size()));
+  json_object_set_new(request.get(), "type", json_stringn(type.data(), type.size()));
+  auto answer = post(kMarketDayPath, dump(request.get()));
+  return answer && marketDayAnswer(*answer);
+}
+
+std::vector<std::string> TradingCalendarClient::tradingDaysBefore(const std::string& date, int count,
+                                                                  const std::string& type) const {
+  JsonPtr request(json_object(), &json_decref);
+  json_object_set_new(request.get(), "date", json_stringn(date.data(), date.size()));
+  json_object_set_new(request.get(), "day", json_integer(count));
+  json_object_set_new(request.get(), "type", json_stringn(type.data(), type.size()));
+  auto answer = post(kCalendarPath, dump(request.get()));
+  if (!answer) return {};
+  return calendarAnswerDates(*answer, m_config.servicePassphrase());
 }
 
 std::string TradingCalendarClient::earliestTradingDayBefore(const std::string& date, int count,

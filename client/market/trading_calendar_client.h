@@ -2,7 +2,9 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/foundation/app_config.h"
@@ -50,6 +52,13 @@ class TradingCalendarClient {
   HttpTimeouts m_timeouts;
   Clock m_now;
 };
+
+// The two answers taken apart, apart from the exchange. A market-day answer
+// says yes only when "returnCode" is the string "200" and "status" the
+// string "Y". A calendar answer lists its dates in answer order, none when
+// it is no list; an encrypted "code" field is opened with `passphrase`.
+bool marketDayAnswer(std::string_view answer);
+std::vector<std::string> calendarAnswerDates(std::string_view answer, const std::optional<std::string>& passphrase);
 
 // Local-calendar arithmetic of the calendar rules, exposed for tests.
 // "YYYYMMDD" (or "YYYY-MM-DD") at 00:00:01 local time.
