@@ -6,8 +6,9 @@
 namespace velmora::gateway {
 
 namespace {
+// The server echoes the name in its replies: no separator and no frame mark.
 bool holdsSeparator(const std::string& text) {
-  return text.find_first_of("#@") != std::string::npos;
+  return text.find_first_of("#@^~") != std::string::npos;
 }
 }  // namespace
 

@@ -31,6 +31,9 @@ TEST(LoginRequest, RefusesTextsThatWouldMoveTheFields) {
   EXPECT_FALSE(buildLoginRequest("al#ice", "secret", ""));
   EXPECT_FALSE(buildLoginRequest("alice@x", "secret", ""));
   EXPECT_FALSE(buildLoginRequest("alice", "secret", "QX#27"));
+  // echoed back as "#name:", frame marks would pass for a frame header
+  EXPECT_FALSE(buildLoginRequest("al^^5~~ice", "secret", ""));
+  EXPECT_FALSE(buildLoginRequest("alice", "secret", "QX~27"));
   EXPECT_FALSE(buildLoginRequest("alice\U0001F600", "secret", ""));  // no GBK form
   // The password never goes out as text, so it may hold anything GBK has.
   EXPECT_TRUE(buildLoginRequest("alice", "p#|@ss", ""));
