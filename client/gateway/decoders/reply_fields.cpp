@@ -14,6 +14,10 @@ std::string_view withoutEnd(std::string_view reply) {
 
 std::string_view replyKind(std::string_view reply) {
   std::string_view body = withoutEnd(reply);
+  // A stray "#" left in front (a doubled separator) does not hide the word.
+  std::size_t start = body.find_first_not_of("# \t\r\n");
+  if (start == std::string_view::npos) return {};
+  body.remove_prefix(start);
   return wire::trim(body.substr(0, body.find('@')));
 }
 

@@ -15,9 +15,9 @@ namespace velmora::gateway {
 // What a reply is comes from its structure, never from a search through its
 // values: those may echo a customer's text (an order code "SameLogin" must
 // not log the operator out). The kind is the word before the reply's first
-// "@", or the whole reply when it has none, its "#@" end and surrounding
-// blanks left out: "OrderInfo@…#@" is "OrderInfo", "SameLogin#@" is
-// "SameLogin".
+// "@", or the whole reply when it has none, its "#@" end, a leading "#" and
+// surrounding blanks left out: "OrderInfo@…#@" is "OrderInfo", "SameLogin#@"
+// is "SameLogin".
 std::string_view replyKind(std::string_view reply);
 
 enum class ReplyStatus { None, ReloginAccepted, ReloginRefused, OutdatedClient };
