@@ -13,9 +13,9 @@
 
 #include "apps/velmora-cli/cli_commands.h"
 #include "apps/velmora-cli/cli_options.h"
-#include "client/desk/reply_slots.h"
 #include "client/gateway/connection_lookup.h"
 #include "client/gateway/connection_states.h"
+#include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 

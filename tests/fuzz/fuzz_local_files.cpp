@@ -13,9 +13,9 @@
 #include <string>
 
 #include "client/deploy/server_entry.h"
-#include "client/shell/app_config.h"
-#include "client/shell/encrypted_text_file.h"
-#include "client/shell/usr_config.h"
+#include "client/foundation/app_config.h"
+#include "client/foundation/encrypted_text_file.h"
+#include "client/foundation/usr_config.h"
 #include "client/shell/watchlist_file.h"
 
 using namespace velmora;
