@@ -290,7 +290,7 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
     if (w.size() < 2 || w.size() > 4) return usage("close CODE [QTY [PRICE]]");
     const auto& positions = t.desk->tables().positions();
     auto held = std::find_if(positions.begin(), positions.end(), [&](const auto& p) { return p.code == w[1]; });
-    if (held == positions.end()) return {errorJson("no position in " + echo(w[1])), false};
+    if (held == positions.end()) return {errorJson("no position in " + echoed(w[1])), false};
     desk::CloseChoice choice{w.size() >= 3 ? w[2] : held->quantity, w.size() == 4 ? w[3] : std::string()};
     return {commandJson(cmd, t.desk->entry().closePositionWith(w[1], choice)), false};
   }
