@@ -78,7 +78,7 @@ class OrderTables {
   void showAllPositions();
   // A quote of the code reached the store: a position in it takes its
   // floating profit from the new last price; its row, the funds view and
-  // the status record follow when the profit changed (Part 4.6 step 4).
+  // the status record follow when the profit changed.
   void onQuote(const std::string& code);
 
   // Told when an order placed by the copy engine reaches "已成交", "已作废"

@@ -55,7 +55,7 @@ int daysBack(int period) {
   return period < 15 ? 3 : 10;
 }
 
-// How many trading days one request for earlier bars reaches back (Part 4.3).
+// How many trading days one request for earlier bars reaches back.
 int tradingDaysBack(int period) {
   switch (period) {
     case 0:
@@ -337,7 +337,7 @@ void ChartBridge::work() {
 void ChartBridge::settleDates(Request& r) {
   if (r.period == kTimeShare) {
     // The day shown: today once its session has begun on a trading day,
-    // else the last trading day (Part 4.3). A session past midnight ends
+    // else the last trading day. A session past midnight ends
     // on the next day.
     int day = r.lastDate;
     if (m_sources.timeShareDay) {
@@ -495,7 +495,7 @@ void ChartBridge::onQuote(const QuoteMessage& message) {
   }
   // 4.
   m_views.ladderStockInfo(stockInfoFrom(q, precision));
-  // Part 4.6 step 5: the best level while no depth feed draws the ladder
+  // The best level while no depth feed draws the ladder
   // (A-shares have their five levels from the HTTP quote).
   if (!market.starts_with("CSM") && !depthFeedDrawsChart()) bestLevelFromQuote(q);
   // The open chart follows the price.

@@ -63,7 +63,7 @@ struct ChartBarSources {
   std::function<BarList(const std::string& key, int firstDate, int lastDate, bool& gotData)> dayBars;
   // A-shares from the HTTP K-data service; empty: A-shares have no bars.
   std::function<BarList(const std::string& code, int period, int firstDate, int lastDate)> aShareBars;
-  // The trading calendar (Part 4.3): the day a time-share chart shows
+  // The trading calendar: the day a time-share chart shows
   // (startTime "HH:MM", the market code), yyyymmdd; and the earliest of
   // `count` trading days before a date (yyyymmdd), "" when unknown.
   std::function<std::string(const std::string& startTime, const std::string& marketCode)> timeShareDay;
@@ -108,7 +108,7 @@ class ChartBridge {
   // A book whose code is not set counts for the chart contract when it came
   // from the depth connection of the contract's market.
   void onDepth(const DepthBook& book, const DepthRecord& record);
-  // The five levels of an HTTP quote (Part 4.1): to the ladders when the
+  // The five levels of an HTTP quote: to the ladders when the
   // charts show the code.
   void onAShareDepth(const std::string& code, const DepthRecord& record);
   // Whether the charts show the code; any thread (the HTTP poller asks).

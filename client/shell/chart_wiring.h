@@ -19,7 +19,7 @@ namespace velmora::shell {
 // after wireConnections and wireStore; it must outlive the dialog's run.
 // With the A-share quote services, their bars (on the chart worker) and the
 // five levels of their quotes reach the charts; with the calendar, the
-// time-share day and the earlier bars follow the trading days (Part 4.3).
+// time-share day and the earlier bars follow the trading days.
 // Both must outlive it; the sinks are set before the login. GUI thread.
 struct ChartServices {
   market::QuoteServiceClient* quotes = nullptr;

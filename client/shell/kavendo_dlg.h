@@ -75,7 +75,7 @@ struct MainWindowHooks {
   // Codes of the open positions: their A-share codes are always polled.
   std::function<std::vector<std::string>()> heldPositionCodes;
   // A quote of the code reached the store: a position in it takes its
-  // floating profit from the new last price (Part 4.6 step 4).
+  // floating profit from the new last price.
   std::function<void(const std::string& code)> positionQuote;
 
   // Shutdown, in this order.

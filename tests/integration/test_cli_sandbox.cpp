@@ -32,7 +32,7 @@ class CliAgainstSandbox : public ::testing::Test {
   void SetUp() override {
     velmora::sandbox::Options options = velmora::testing::ephemeralSandboxOptions(7, 50);
     options.forcedOutCloseMs = 200;
-    // The trading calendar the time-share chart asks (Part 4.3).
+    // The trading calendar the time-share chart asks.
     options.httpPort = 0;
     options.servicePassphrase = "kfd~toqu~zet";
     std::string error;
