@@ -2,6 +2,7 @@
 
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/reply_fields.h"
+#include "client/gateway/decoders/status_reply.h"
 
 namespace velmora::gateway {
 
@@ -118,19 +119,7 @@ std::string passwordResult(std::string_view m) {
 void decodeQueryReply(DecoderSteps& steps, std::string_view reply, int& queryState) {
   std::string_view m = wire::trim(reply);
   if (m.empty()) return;
-  switch (replyStatus(m)) {
-    case ReplyStatus::ReloginAccepted:
-      queryLoggedIn(steps, queryState);
-      queryState = kLoggedIn;
-      return;
-    case ReplyStatus::ReloginRefused:
-      return;  // the connection reacts to its login state instead
-    case ReplyStatus::OutdatedClient:
-      steps.push_back(deliver(Msg::OutdatedClient));
-      return;
-    case ReplyStatus::None:
-      break;
-  }
+  if (decodeStatusReply(steps, m, queryState, [&] { queryLoggedIn(steps, queryState); })) return;
   const std::string_view kind = replyKind(m);
   if (kind == "PositionResult") {
     positions(steps, m);

@@ -5,6 +5,7 @@
 
 #include "client/gateway/connection_states.h"
 #include "client/gateway/decoders/reply_fields.h"
+#include "client/gateway/decoders/status_reply.h"
 
 namespace velmora::gateway {
 
@@ -54,19 +55,7 @@ void tradeSummary(DecoderSteps& steps, std::string_view piece) {
 
 // One reply; `tradeState` follows what the steps do to the trade state.
 void decodeTradeReply(DecoderSteps& steps, std::string_view m, int& tradeState) {
-  switch (replyStatus(m)) {
-    case ReplyStatus::ReloginAccepted:
-      appendLoggedIn(steps, kRoleTrade, tradeState);
-      tradeState = kLoggedIn;
-      return;
-    case ReplyStatus::ReloginRefused:
-      return;  // the connection reacts to its login state instead
-    case ReplyStatus::OutdatedClient:
-      steps.push_back(deliver(Msg::OutdatedClient));
-      return;
-    case ReplyStatus::None:
-      break;
-  }
+  if (decodeStatusReply(steps, m, tradeState, [&] { appendLoggedIn(steps, kRoleTrade, tradeState); })) return;
   const std::string_view kind = replyKind(m);
   if (kind == "SameLogin") {
     steps.push_back(act(ActionKind::ForcedLogout));
