@@ -144,6 +144,23 @@ void prepareFallback(const std::string& dir) {
   std::memcpy(g_fallbackPath, path.c_str(), path.size() + 1);
 }
 
+// A thread's alternate signal stack, switched off and freed when the thread ends.
+struct ThreadAltStack {
+  void* memory = nullptr;
+  ThreadAltStack() = default;
+  ThreadAltStack(const ThreadAltStack&) = delete;
+  ThreadAltStack& operator=(const ThreadAltStack&) = delete;
+  ~ThreadAltStack() {
+    if (memory == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    std::free(memory);
+  }
+};
+
+thread_local ThreadAltStack t_altStack;
+
 }  // namespace
 
 std::string crashDumpFallbackDir() {
@@ -179,12 +196,16 @@ void CCrashHandler::setProcessExceptionHandlers(const std::string& fallbackDir) 
 }
 
 void CCrashHandler::setThreadExceptionHandlers() {
-  // Lives as long as the thread may fail; one per thread, never freed.
+  if (t_altStack.memory != nullptr) return;
   stack_t stack{};
   stack.ss_sp = std::malloc(kAltStackSize);
   if (stack.ss_sp == nullptr) return;
   stack.ss_size = kAltStackSize;
-  ::sigaltstack(&stack, nullptr);
+  if (::sigaltstack(&stack, nullptr) != 0) {
+    std::free(stack.ss_sp);
+    return;
+  }
+  t_altStack.memory = stack.ss_sp;
 }
 
 }  // namespace velmora::deploy

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/eventually.h"
+
 namespace velmora::testing {
 
 class SandboxChild {
@@ -85,7 +87,7 @@ class SandboxChild {
  private:
   std::string readLine(std::chrono::milliseconds timeout) {
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + stretched(timeout);
     while (line.find('\n') == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{m_stdout, POLLIN, 0};
