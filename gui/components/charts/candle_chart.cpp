@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -57,17 +58,18 @@ CandleChart::CandleChart(QWidget* parent) : QWidget(parent) {
 void CandleChart::setPrecision(int precision) {
   if (precision == m_precision) return;
   m_precision = std::clamp(precision, 0, 8);
-  update();
+  redrawAll();
 }
 
 void CandleChart::setTitleInfo(const ChartTitleInfo& info) {
+  if (info == m_title) return;
   m_title = info;
-  update();
+  redrawPart(stripRect());
 }
 
 void CandleChart::setNotice(const QString& text) {
   m_notice = text;
-  update();
+  redrawAll();
 }
 
 void CandleChart::addPacket(const market::BarList& bars) {
@@ -76,7 +78,7 @@ void CandleChart::addPacket(const market::BarList& bars) {
   m_notice.clear();
   recompute();
   showNewest();
-  update();
+  redrawAll();
 }
 
 void CandleChart::addData(const market::Quote& latest) {
@@ -117,7 +119,7 @@ void CandleChart::addData(const market::Quote& latest) {
   }
   recomputeTail();
   if (following) showNewest();
-  update();
+  lastBarChanged();
 }
 
 void CandleChart::operate(int what, int how) {
@@ -236,7 +238,7 @@ void CandleChart::zoom(bool in) {
   visible = std::min(visible, std::max(kMinVisible, barCount()));
   m_visible = visible;
   m_first = std::max(0, std::min(newest, barCount()) - m_visible);
-  update();
+  redrawAll();
 }
 
 void CandleChart::scrollBy(int bars) {
@@ -247,7 +249,7 @@ void CandleChart::scrollBy(int bars) {
   } else {
     m_first = std::min(first, std::max(0, barCount() - m_visible));
   }
-  update();
+  redrawAll();
 }
 
 void CandleChart::showNewest() {
@@ -320,26 +322,23 @@ void CandleChart::drawStrip(QPainter& p) {
   p.drawText(QRect(x + 12, 0, std::max(0, width() - x - 12), strip.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 
-void CandleChart::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kBackground);
-  drawStrip(p);
-  p.setFont(axisFont());
+QRect CandleChart::legendRect() const {
   QRect plot = plotRect();
-  QRect volume = volumeRect();
-  p.setPen(kFrame);
-  p.drawRect(plot.adjusted(0, 0, 0, 0));
-  p.drawRect(volume);
-  p.drawLine(plot.right() + 1, plot.top(), plot.right() + 1, volume.bottom());
+  return QRect(0, kStripHeight, width(), plot.top() - kStripHeight);
+}
 
-  int end = std::min(barCount(), m_first + m_visible);
-  if (m_first >= end) {
-    p.setPen(kAxisText);
-    p.drawText(plot, Qt::AlignCenter, m_notice);
-    return;
-  }
+chartpaint::BarAxis CandleChart::barAxis() const {
+  QRect plot = plotRect();
+  return {static_cast<double>(plot.left()), static_cast<double>(plot.width()) / std::max(1, m_visible), m_first};
+}
+
+CandleChart::Scale CandleChart::currentScale() const {
+  Scale s;
+  s.size = size();
+  s.first = m_first;
+  s.end = std::min(barCount(), m_first + m_visible);
   double high = -1e300, low = 1e300, maxVolume = 0;
-  for (int i = m_first; i < end; ++i) {
+  for (int i = m_first; i < s.end; ++i) {
     const Figures& f = m_figures[static_cast<std::size_t>(i)];
     if (!f.valid) continue;
     high = std::max(high, f.high);
@@ -353,6 +352,112 @@ void CandleChart::paintEvent(QPaintEvent*) {
       }
     }
   }
+  s.high = high;
+  s.low = low;
+  s.maxVolume = maxVolume;
+  return s;
+}
+
+void CandleChart::redrawAll() {
+  m_stale = QRegion(rect());
+  update();
+}
+
+void CandleChart::redrawPart(const QRect& area) {
+  m_stale += area;
+  update(area);
+}
+
+void CandleChart::lastBarChanged() {
+  Scale now = currentScale();
+  if (now != m_drawn) {
+    // Another scale, a shifted view or a new bar on screen move every bar.
+    redrawAll();
+    return;
+  }
+  int last = barCount() - 1;
+  if (last >= now.end) return;  // off screen
+  // Only the last bar's column changed, and the averages' lines into it.
+  chartpaint::BarAxis axis = barAxis();
+  int from = chartpaint::columnStartBefore(axis, last);
+  QRect plot = plotRect();
+  int left = from > axis.first ? static_cast<int>(std::floor(axis.centre(from))) - 2 : 0;
+  redrawPart(QRect(QPoint(std::max(0, left), plot.top()), QPoint(plot.right() + 2, volumeRect().bottom() + 1)));
+  // The legend shows the last bar's averages; the crosshair may sit on it.
+  if (m_cursor >= 0) {
+    update();
+  } else {
+    update(legendRect());
+  }
+}
+
+void CandleChart::resizeEvent(QResizeEvent*) {
+  m_stale = QRegion(rect());
+}
+
+void CandleChart::refreshPicture() {
+  qreal ratio = devicePixelRatioF();
+  QSize pixels = size() * ratio;
+  if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+    m_picture = QImage(pixels, QImage::Format_RGB32);
+    m_picture.setDevicePixelRatio(ratio);
+    m_stale = QRegion(rect());
+  }
+  if (m_stale.isEmpty()) return;
+  Scale scale = currentScale();
+  if (scale != m_drawn && m_stale != QRegion(rect())) {
+    // A part drawn at another scale would not fit the rest.
+    m_stale = QRegion(rect());
+    update();
+  }
+  QPainter p(&m_picture);
+  int fromBar = scale.first;
+  if (m_stale != QRegion(rect())) {
+    p.setClipRegion(m_stale);
+    chartpaint::BarAxis axis = barAxis();
+    QRect bars(QPoint(0, plotRect().top()), QPoint(width(), volumeRect().bottom() + 1));
+    QRect bounds = m_stale.intersected(bars).boundingRect();
+    if (bounds.isEmpty()) {
+      fromBar = scale.end;  // the strip alone
+    } else {
+      int near = m_first + static_cast<int>((bounds.left() - 4 - axis.left) / axis.spacing) - 1;
+      fromBar =
+          chartpaint::columnStartBefore(axis, std::clamp(near, scale.first, std::max(scale.first, scale.end - 1)));
+    }
+  }
+  drawPicture(p, scale, fromBar);
+  m_drawn = scale;
+  m_stale = QRegion();
+}
+
+void CandleChart::paintEvent(QPaintEvent* event) {
+  refreshPicture();
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  p.drawImage(0, 0, m_picture);
+  drawOverlay(p);
+}
+
+// Everything but the legend and the crosshair; the bars only from `fromBar`
+// on, for a part whose left edge lies past the bars before.
+void CandleChart::drawPicture(QPainter& p, const Scale& scale, int fromBar) {
+  p.fillRect(rect(), kBackground);
+  drawStrip(p);
+  p.setFont(axisFont());
+  QRect plot = plotRect();
+  QRect volume = volumeRect();
+  p.setPen(kFrame);
+  p.drawRect(plot.adjusted(0, 0, 0, 0));
+  p.drawRect(volume);
+  p.drawLine(plot.right() + 1, plot.top(), plot.right() + 1, volume.bottom());
+
+  int end = scale.end;
+  if (scale.first >= end) {
+    p.setPen(kAxisText);
+    p.drawText(plot, Qt::AlignCenter, m_notice);
+    return;
+  }
+  double high = scale.high, low = scale.low, maxVolume = scale.maxVolume;
   if (high < low) return;
   if (high == low) {
     high += 1;
@@ -382,105 +487,78 @@ void CandleChart::paintEvent(QPaintEvent*) {
                QString::number(maxVolume, 'f', 0));
   }
 
-  // Candles and volume bars, batched by colour. With more bars than pixels
-  // the bars of one pixel column are drawn as one (open of the first, close
-  // of the last, the extremes of all), so a redraw costs the width, not the
-  // bar count.
-  double spacing = static_cast<double>(plot.width()) / m_visible;
+  // Candles and volume bars, batched by colour, one per pixel column.
+  chartpaint::BarAxis axis = barAxis();
+  double spacing = axis.spacing;
   double body = std::max(1.0, spacing * 0.7);
-  struct Column {
-    double center, open, high, low, close, volume;
-  };
-  std::vector<Column> columns;
-  columns.reserve(static_cast<std::size_t>(std::min(end - m_first, plot.width() + 1)));
-  for (int i = m_first; i < end; ++i) {
-    const Figures& f = m_figures[static_cast<std::size_t>(i)];
-    if (!f.valid) continue;
-    double center = plot.left() + (i - m_first + 0.5) * spacing;
-    if (spacing < 1.0 && !columns.empty() && static_cast<int>(columns.back().center) == static_cast<int>(center)) {
-      Column& c = columns.back();
-      c.high = std::max(c.high, f.high);
-      c.low = std::min(c.low, f.low);
-      c.close = f.close;
-      c.volume = std::max(c.volume, f.volume);
-      continue;
-    }
-    columns.push_back({center, f.open, f.high, f.low, f.close, f.volume});
-  }
-  QVector<QLineF> riseWicks, fallWicks, equalLines;
-  QVector<QRectF> riseBodies, fallBodies, riseVolumes, fallVolumes;
+  std::vector<CandleColumn> columns = candleColumns(m_figures, axis, fromBar, end);
+  // Wicks and bars go in as whole-pixel rectangles: the same pixels as the
+  // lines and fractional rectangles, at a fraction of their cost.
+  QVector<QRect> riseWicks, fallWicks, equalWicks, riseVolumeFills, fallVolumes;
+  QVector<QLineF> equalTicks;
+  QVector<QRectF> riseBodies, fallBodies, riseVolumes;
   auto reserve = static_cast<qsizetype>(columns.size());
   riseWicks.reserve(reserve);
   fallWicks.reserve(reserve);
-  riseBodies.reserve(reserve);
-  fallBodies.reserve(reserve);
-  riseVolumes.reserve(reserve);
+  riseVolumeFills.reserve(reserve);
   fallVolumes.reserve(reserve);
-  for (const Column& c : columns) {
+  for (const CandleColumn& c : columns) {
     bool rise = c.close > c.open;
     bool fall = c.close < c.open;
-    QLineF wick(c.center, yOf(c.high), c.center, yOf(c.low));
+    QRect wick = verticalLinePixels(c.centre, yOf(c.high), yOf(c.low));
     double top = yOf(std::max(c.open, c.close));
     double bottom = yOf(std::min(c.open, c.close));
-    QRectF bodyRect(c.center - body / 2, top, body, std::max(1.0, bottom - top));
+    QRectF bodyRect(c.centre - body / 2, top, body, std::max(1.0, bottom - top));
     double volumeTop = yOfVolume(c.volume);
-    QRectF volumeBar(c.center - body / 2, volumeTop, body, volume.bottom() - volumeTop);
+    QRectF volumeBar(c.centre - body / 2, volumeTop, body, volume.bottom() - volumeTop);
     if (rise) {
       riseWicks.push_back(wick);
       if (body >= 2) riseBodies.push_back(bodyRect);
-      riseVolumes.push_back(volumeBar);
+      if (body >= 3) {
+        riseVolumes.push_back(volumeBar);
+      } else {
+        riseVolumeFills.push_back(filledPixels(volumeBar));
+      }
     } else {
-      (fall ? fallWicks : equalLines).push_back(wick);
+      (fall ? fallWicks : equalWicks).push_back(wick);
       if (fall && body >= 2) {
         fallBodies.push_back(bodyRect);
       } else if (!fall) {
-        equalLines.push_back(QLineF(c.center - body / 2, top, c.center + body / 2, top));
+        equalTicks.push_back(QLineF(c.centre - body / 2, top, c.centre + body / 2, top));
       }
-      fallVolumes.push_back(volumeBar);
+      fallVolumes.push_back(filledPixels(volumeBar));
     }
   }
+  PixelFill pixels(p);
+  for (const QRect& r : riseWicks) pixels.fill(r, kRise);
   p.setPen(kRise);
-  p.drawLines(riseWicks);
   p.setBrush(kBackground);
   p.drawRects(riseBodies);  // hollow red body, as the boards draw a rise
-  p.setPen(kFall);
-  p.drawLines(fallWicks);
-  for (const auto& r : fallBodies) p.fillRect(r, kFallBody);
+  for (const QRect& r : fallWicks) pixels.fill(r, kFall);
+  for (const auto& r : fallBodies) pixels.fill(filledPixels(r), kFallBody);
+  for (const QRect& r : equalWicks) pixels.fill(r, kEqual);
   p.setPen(kEqual);
-  p.drawLines(equalLines);
-  if (body >= 3) {
-    p.setPen(kRise);
-    p.setBrush(kBackground);
-    p.drawRects(riseVolumes);
-  } else {
-    for (const auto& r : riseVolumes) p.fillRect(r, kRise);
-  }
-  for (const auto& r : fallVolumes) p.fillRect(r, kFallBody);
+  p.drawLines(equalTicks);
+  p.setPen(kRise);
+  p.setBrush(kBackground);
+  p.drawRects(riseVolumes);
+  for (const QRect& r : riseVolumeFills) pixels.fill(r, kRise);
+  for (const QRect& r : fallVolumes) pixels.fill(r, kFallBody);
   p.setBrush(Qt::NoBrush);
 
-  // Moving averages, one point per pixel column at most.
+  // Moving averages, thinned per pixel column the same way; with more bars
+  // than pixels each column's run of the line is filled in one go.
   p.setRenderHint(QPainter::Antialiasing, spacing > 2);
   for (int line = 0; line < 4; ++line) {
-    QPolygonF poly;
-    poly.reserve(reserve);
     p.setPen(kMa[line]);
-    int lastColumn = INT_MIN;
-    for (int i = m_first; i < end; ++i) {
-      double v = m_ma[line][static_cast<std::size_t>(i)];
-      if (std::isnan(v)) {
-        if (poly.size() > 1) p.drawPolyline(poly);
-        poly.clear();
-        continue;
+    for (QPolygonF& poly : columnPolylines(m_ma[line], axis, fromBar, end)) {
+      for (QPointF& point : poly) point.setY(yOf(point.y()));
+      if (spacing < 1) {
+        for (const QRect& r : columnRuns(poly)) pixels.fill(r, kMa[line]);
+      } else {
+        p.drawPolyline(poly);
       }
-      double x = plot.left() + (i - m_first + 0.5) * spacing;
-      if (static_cast<int>(x) == lastColumn && !poly.isEmpty()) {
-        poly.back() = QPointF(x, yOf(v));
-        continue;
-      }
-      lastColumn = static_cast<int>(x);
-      poly.push_back(QPointF(x, yOf(v)));
     }
-    if (poly.size() > 1) p.drawPolyline(poly);
   }
   p.setRenderHint(QPainter::Antialiasing, false);
 
@@ -490,14 +568,19 @@ void CandleChart::paintEvent(QPaintEvent*) {
   for (int k = 0; k <= labels; ++k) {
     int i = m_first + (end - 1 - m_first) * k / labels;
     const std::string& key = m_bars[static_cast<std::size_t>(i)].key;
-    int x = static_cast<int>(plot.left() + (i - m_first + 0.5) * spacing);
+    int x = static_cast<int>(axis.centre(i));
     QString text = fromUtf8(key.size() > 9 ? key.substr(4, 4) + key.substr(8) : key);
     int w = p.fontMetrics().horizontalAdvance(text);
     x = std::clamp(x - w / 2, 0, std::max(0, plot.right() - w));
     p.drawText(x, height() - 4, text);
   }
+}
 
-  // Averages legend.
+// The averages legend and the crosshair with its figures, over the picture.
+void CandleChart::drawOverlay(QPainter& p) {
+  int end = m_drawn.end;
+  if (m_drawn.first >= end || m_drawn.high < m_drawn.low) return;
+  p.setFont(axisFont());
   int lx = 4;
   int index = m_cursor >= m_first && m_cursor < end ? m_cursor : end - 1;
   for (int line = 0; line < 4; ++line) {
@@ -511,12 +594,21 @@ void CandleChart::paintEvent(QPaintEvent*) {
   }
 
   if (m_cursor >= m_first && m_cursor < end) {
-    int x = static_cast<int>(plot.left() + (m_cursor - m_first + 0.5) * spacing);
+    QRect plot = plotRect();
+    double high = m_drawn.high, low = m_drawn.low;
+    if (high == low) {
+      high += 1;
+      low -= 1;
+    }
+    double margin = (high - low) * 0.05;
+    high += margin;
+    low -= margin;
+    int x = static_cast<int>(barAxis().centre(m_cursor));
     p.setPen(QPen(kCrosshair, 1, Qt::DashLine));
-    p.drawLine(x, plot.top(), x, volume.bottom());
+    p.drawLine(x, plot.top(), x, volumeRect().bottom());
     const Figures& f = m_figures[static_cast<std::size_t>(m_cursor)];
     if (f.valid) {
-      int y = static_cast<int>(yOf(f.close));
+      int y = static_cast<int>(plot.top() + (high - f.close) / (high - low) * plot.height());
       p.drawLine(plot.left(), y, plot.right(), y);
     }
     drawInfo(p, m_cursor);

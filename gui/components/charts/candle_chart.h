@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
 #include "client/market/bar_list.h"
 #include "client/records/quote.h"
+#include "gui/components/charts/chart_columns.h"
 #include "gui/components/charts/chart_events.h"
 
 namespace velmora::components {
@@ -47,6 +50,7 @@ class CandleChart final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -54,9 +58,14 @@ class CandleChart final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  struct Figures {
-    double open = 0, high = 0, low = 0, close = 0, volume = 0;
-    bool valid = false;
+  using Figures = chartpaint::BarFigures;
+  // What the drawn bars depend on besides the bars: a change of any of it
+  // redraws everything.
+  struct Scale {
+    int first = 0, end = 0;
+    double high = 0, low = 0, maxVolume = 0;
+    QSize size;
+    bool operator==(const Scale&) const = default;
   };
   void recompute();
   void recomputeTail();
@@ -68,7 +77,18 @@ class CandleChart final : public QWidget {
   QRect plotRect() const;
   QRect volumeRect() const;
   QRect stripRect() const;
+  QRect legendRect() const;
   int stripHit(QPoint p) const;
+  chartpaint::BarAxis barAxis() const;
+  Scale currentScale() const;
+  // The picture without the legend and the crosshair is kept in m_picture;
+  // these mark parts of it to draw again and schedule their repaint.
+  void redrawAll();
+  void redrawPart(const QRect& area);
+  void lastBarChanged();
+  void refreshPicture();
+  void drawPicture(QPainter& p, const Scale& scale, int fromBar);
+  void drawOverlay(QPainter& p);
   void drawStrip(QPainter& p);
   void drawInfo(QPainter& p, int index);
 
@@ -84,6 +104,9 @@ class CandleChart final : public QWidget {
   int m_visible = 120;
   int m_cursor = -1;  // bar under the crosshair, -1 for none
   QPoint m_mouse;
+  QImage m_picture;
+  QRegion m_stale;  // parts of m_picture to draw again
+  Scale m_drawn;    // the scale m_picture is drawn at
 };
 
 }  // namespace velmora::components

@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <string>
 
 class QPainter;
-class QRect;
+class QRectF;
 
 // Drawing helpers the chart components share.
 namespace velmora::components::chartpaint {
@@ -29,6 +31,27 @@ QString fromUtf8(const std::string& text);
 QString priceText(double value, int precision);
 // Parses a decimal text; false for empty or non-numeric texts.
 bool toDouble(const std::string& text, double& value);
+// The pixels an unsmoothed one-pixel line from (x, top) down to (x, bottom)
+// covers, and those a fractional rectangle fills: drawn as whole-pixel
+// rectangles these are much cheaper than lines and fractional shapes.
+QRect verticalLinePixels(double x, double top, double bottom);
+QRect filledPixels(const QRectF& r);
+// Fills opaque whole-pixel rectangles of a picture within the painter's
+// clip, writing the pixels directly when the painter draws on an RGB32
+// image at ratio 1: the painter's fill costs a call per row, which for the
+// thin, tall shapes of a dense chart is most of a redraw.
+class PixelFill {
+ public:
+  explicit PixelFill(QPainter& painter);
+  void fill(const QRect& r, const QColor& colour);
+
+ private:
+  QPainter& m_painter;
+  uchar* m_bits = nullptr;
+  qsizetype m_stride = 0;
+  QList<QRect> m_clip;
+};
+
 // Colour of a price against a reference: rise, fall or equal.
 QColor priceColour(double price, double reference);
 
