@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "gui/components/charts/candle_chart.h"
+#include "gui/components/charts/chart_columns.h"
 #include "gui/components/charts/depth_ladder.h"
 #include "gui/components/charts/time_share_chart.h"
 
@@ -102,6 +108,202 @@ TEST(CandleChart, TheLiveQuoteMovesTheLastBarOrStartsTheNext) {
   q.stamp = "20260104 09:01:00";
   chart.addData(q);
   EXPECT_EQ(chart.bar(3)->close, "15");
+}
+
+// Day bars whose prices wander, keyed 19900101 + i (keys only need to grow).
+market::BarList wavyDays(int count) {
+  market::BarList list;
+  list.header[2] = "0";
+  double price = 70;
+  for (int i = 0; i < count; ++i) {
+    double open = price;
+    price += std::sin(i * 0.37) * 0.8 + std::cos(i * 0.05) * 0.3;
+    market::BarNode b;
+    b.key = std::to_string(19900101 + i);
+    b.open = std::to_string(open);
+    b.close = std::to_string(price);
+    b.high = std::to_string(std::max(open, price) + 0.4);
+    b.low = std::to_string(std::min(open, price) - 0.4);
+    b.volume = std::to_string(1000 + (i * 7919) % 5000);
+    list.append(b);
+  }
+  return list;
+}
+
+market::Quote dayQuote(int day, double last, int volume) {
+  market::Quote q;
+  q.stamp = std::to_string(19900101 + day) + " 10:00:00";
+  q.last = std::to_string(last);
+  q.volume = std::to_string(volume);
+  return q;
+}
+
+// Delivers the repaints scheduled so far, as the event loop would.
+void paintPending() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QCoreApplication::processEvents();
+}
+
+// What the window shows: its backing store, the sum of all repaints.
+QImage onScreen(QWidget& w) {
+  return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+struct ChartView {
+  const char* name;
+  bool allBars;  // zoomed out to every bar: many bars share a pixel column
+};
+
+void PrintTo(const ChartView& view, std::ostream* out) {
+  *out << view.name;
+}
+
+class CandleChartRepaint : public ::testing::TestWithParam<ChartView> {};
+
+// Live quotes repainted in place leave the same picture as drawing the
+// final data afresh: inside the range, past the high (a new scale), a
+// growing volume, the crosshair on the last bar, a new bar.
+TEST_P(CandleChartRepaint, LiveQuotesRepaintedInPlaceMatchAFreshDrawing) {
+  const int count = 3000;
+  market::BarList bars = wavyDays(count);
+  double close = std::stod(bars.bars.back().close);
+  components::ChartTitleInfo title;
+  title.texts[0] = "CL";
+  auto feed = [&](components::CandleChart& chart, bool paintEach) {
+    auto step = [&](const market::Quote& q) {
+      title.texts[1] = q.last;
+      chart.setTitleInfo(title);
+      chart.addData(q);
+      if (paintEach) paintPending();
+    };
+    for (int i = 0; i < 5; ++i) step(dayQuote(count - 1, close + 0.2 * std::sin(i), 3000 + i));
+    step(dayQuote(count - 1, close + 50, 3010));  // past the high
+    step(dayQuote(count - 1, close + 49, 9000));  // the largest volume
+    chart.keyDown(Qt::Key_Left);
+    chart.keyDown(Qt::Key_Right);  // the crosshair on the last bar
+    step(dayQuote(count - 1, close + 48.5, 9001));
+    chart.keyDown(Qt::Key_Escape);
+    step(dayQuote(count, close + 48, 10));  // a new bar
+    for (int i = 0; i < 3; ++i) step(dayQuote(count, close + 48 + 0.1 * i, 20 + i));
+  };
+  auto prepare = [&](components::CandleChart& chart) {
+    chart.resize(900, 520);
+    chart.addPacket(bars);
+    while (GetParam().allBars && chart.visibleCount() < chart.barCount()) chart.operate(1, 2);
+  };
+
+  components::CandleChart live;
+  prepare(live);
+  live.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
+  paintPending();
+  feed(live, true);
+  QImage repainted = onScreen(live);
+
+  components::CandleChart fresh;
+  prepare(fresh);
+  feed(fresh, false);
+  QImage drawn = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+  ASSERT_EQ(repainted.size(), drawn.size());
+  int differing = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) differing += repainted.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CandleChartRepaint,
+                         ::testing::Values(ChartView{"BarsWideApart", false}, ChartView{"ManyBarsAColumn", true}),
+                         [](const auto& view) { return std::string(view.param.name); });
+
+TEST(CandleChart, ALiveQuoteRepaintsOnlyWhatItChanges) {
+  components::CandleChart chart;
+  chart.resize(900, 520);
+  market::BarList bars = wavyDays(400);
+  chart.addPacket(bars);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  paintPending();
+  struct Painted final : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } painted;
+  chart.installEventFilter(&painted);
+  double close = std::stod(bars.bars.back().close);
+  auto widthPainted = [&](const market::Quote& q) {
+    painted.region = QRegion();
+    chart.addData(q);
+    paintPending();
+    return painted.region.intersected(QRect(0, 100, chart.width(), 300)).boundingRect().width();
+  };
+  // Inside the range: the last column and the lines into it.
+  int inside = widthPainted(dayQuote(399, close + 0.1, 3000));
+  EXPECT_GT(inside, 0);
+  EXPECT_LT(inside, chart.width() / 10);
+  // Past the high every bar moves.
+  EXPECT_EQ(widthPainted(dayQuote(399, close + 80, 3000)), chart.width());
+  // Scrolled back, the last bar is off screen: nothing to paint.
+  for (int i = 0; i < 200; ++i) chart.keyDown(Qt::Key_Left);
+  chart.keyDown(Qt::Key_Escape);
+  paintPending();
+  EXPECT_EQ(widthPainted(dayQuote(399, close + 81, 3000)), 0);
+}
+
+TEST(ChartColumns, EveryPixelColumnKeepsItsBarsExtremes) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> move(-1, 1);
+  std::vector<components::chartpaint::BarFigures> figures;
+  std::vector<double> line;
+  double price = 100;
+  for (int i = 0; i < 5000; ++i) {
+    double open = price;
+    price += move(random);
+    figures.push_back({open, std::max(open, price) + std::abs(move(random)),
+                       std::min(open, price) - std::abs(move(random)), price, 100 + 50 * move(random),
+                       i % 777 != 5});                       // a few invalid bars
+    line.push_back(i % 1000 == 500 ? std::nan("") : price);  // and gaps in the line
+  }
+  for (double spacing : {0.13, 0.5, 1.0, 3.0}) {
+    SCOPED_TRACE(spacing);
+    components::chartpaint::BarAxis axis{2.0, spacing, 100};
+    int end = static_cast<int>(figures.size());
+    // What each pixel column must show: the extremes of its bars.
+    std::map<int, std::pair<double, double>> wicks, values;
+    std::map<int, double> volumes;
+    for (int i = axis.first; i < end; ++i) {
+      int column = axis.column(i);
+      const auto& f = figures[static_cast<std::size_t>(i)];
+      if (f.valid) {
+        auto [it, fresh] = wicks.try_emplace(column, f.low, f.high);
+        it->second = {std::min(it->second.first, f.low), std::max(it->second.second, f.high)};
+        volumes[column] = std::max(fresh ? f.volume : volumes[column], f.volume);
+      }
+      double v = line[static_cast<std::size_t>(i)];
+      if (std::isnan(v)) continue;
+      auto [it, fresh] = values.try_emplace(column, v, v);
+      it->second = {std::min(it->second.first, v), std::max(it->second.second, v)};
+    }
+    auto columns = components::chartpaint::candleColumns(figures, axis, axis.first, end);
+    ASSERT_EQ(columns.size(), wicks.size());
+    for (const auto& c : columns) {
+      int column = static_cast<int>(c.centre);
+      EXPECT_EQ(c.low, wicks[column].first);
+      EXPECT_EQ(c.high, wicks[column].second);
+      EXPECT_EQ(c.volume, volumes[column]);
+    }
+    std::map<int, std::pair<double, double>> drawn;
+    for (const QPolygonF& poly : components::chartpaint::columnPolylines(line, axis, axis.first, end)) {
+      for (QPointF p : poly) {
+        auto [it, fresh] = drawn.try_emplace(static_cast<int>(p.x()), p.y(), p.y());
+        it->second = {std::min(it->second.first, p.y()), std::max(it->second.second, p.y())};
+      }
+    }
+    EXPECT_EQ(drawn, values);
+  }
 }
 
 TEST(TimeShareChart, ASessionPastMidnightPlacesEveryMinute) {
