@@ -336,6 +336,70 @@ TEST(TimeShareChart, ASessionPastMidnightPlacesEveryMinute) {
   EXPECT_NEAR(chart.point(23 * 60 - 1).average, (20 + 20 + 24) / 6.0, 1e-9);
 }
 
+// As for the candles: minutes repainted in place, within the scale, past
+// it, in a later minute and with the cursor shown, leave the fresh picture.
+TEST(TimeShareChart, LiveMinutesRepaintedInPlaceMatchAFreshDrawing) {
+  market::BarList bars;
+  double price = 3000;
+  for (int i = 0; i < 600; ++i) {
+    price += std::sin(i * 0.11) * 1.5;
+    market::BarNode b;
+    char key[32];
+    std::snprintf(key, sizeof key, "20261217 %02d:%02d", 6 + i / 60, i % 60);
+    b.key = key;
+    b.open = b.high = b.low = b.close = std::to_string(price);
+    b.volume = std::to_string(10 + i % 90);
+    bars.append(b);
+  }
+  components::ChartTitleInfo title;
+  title.texts[0] = "GC";
+  title.texts[7] = "3000";
+  auto feed = [&](components::TimeShareChart& chart, bool paintEach) {
+    auto step = [&](const char* stamp, double last, const char* hand) {
+      market::Quote q;
+      q.stamp = stamp;
+      q.last = std::to_string(last);
+      q.currentHand = hand;
+      title.texts[1] = q.last;
+      chart.setTitleInfo(title);
+      chart.addTradeRealData(q);
+      if (paintEach) paintPending();
+    };
+    for (int i = 0; i < 4; ++i) step("20261217 15:59:10", price + 0.3 * i, "1");
+    step("20261217 15:59:20", price + 90, "0");   // past the range
+    step("20261217 15:59:30", price + 1, "500");  // the largest volume
+    step("20261217 16:03:00", price + 2, "2");    // a later minute, a gap before it
+    QTest::mouseMove(&chart, QPoint(chart.width() / 2, 100));
+    step("20261217 16:03:10", price + 2.5, "1");
+  };
+  auto prepare = [&](components::TimeShareChart& chart) {
+    chart.resize(900, 520);
+    chart.setOpeMarketTime("06:00:00", "05:00:00");
+    chart.addTradePacket(bars);
+  };
+
+  components::TimeShareChart live;
+  prepare(live);
+  live.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
+  paintPending();
+  feed(live, true);
+  QImage repainted = onScreen(live);
+
+  components::TimeShareChart fresh;
+  prepare(fresh);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  feed(fresh, false);
+  QImage drawn = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(repainted.size(), drawn.size());
+  int differing = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) differing += repainted.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(DepthLadder, TheFeedButtonAsksForTheDepthAndTicksComeNewestFirst) {
   components::DepthLadder ladder;
   ladder.resize(components::DepthLadder::kWidth, 600);

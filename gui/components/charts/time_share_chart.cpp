@@ -1,6 +1,7 @@
 #include "gui/components/charts/time_share_chart.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -36,18 +37,22 @@ TimeShareChart::TimeShareChart(QWidget* parent) : QWidget(parent) {
 }
 
 void TimeShareChart::setPrecision(int precision) {
-  m_precision = std::clamp(precision, 0, 8);
-  update();
+  precision = std::clamp(precision, 0, 8);
+  if (precision == m_precision) return;
+  m_precision = precision;
+  redrawAll();
 }
 
 void TimeShareChart::setTitleInfo(const ChartTitleInfo& info) {
+  // Only the name and the previous close are drawn.
+  bool drawn = info.name() != m_title.name() || info.prevClose() != m_title.prevClose();
   m_title = info;
-  update();
+  if (drawn) redrawAll();
 }
 
 void TimeShareChart::setNotice(const QString& text) {
   m_notice = text;
-  update();
+  redrawAll();
 }
 
 void TimeShareChart::setOpeMarketTime(const std::string& open, const std::string& close) {
@@ -57,7 +62,7 @@ void TimeShareChart::setOpeMarketTime(const std::string& open, const std::string
   m_openMinute = o;
   m_closeMinute = c;
   resetPoints();
-  update();
+  redrawAll();
 }
 
 void TimeShareChart::resetPoints() {
@@ -113,7 +118,7 @@ void TimeShareChart::addTradePacket(const market::BarList& bars) {
     m_lastFilled = std::max(m_lastFilled, slot);
   }
   recomputeAverages(0);
-  update();
+  redrawAll();
 }
 
 void TimeShareChart::addTradeRealData(const market::Quote& latest) {
@@ -127,20 +132,139 @@ void TimeShareChart::addTradeRealData(const market::Quote& latest) {
   pt.price = price;
   pt.volume += hand;
   m_amount[static_cast<std::size_t>(slot)] += price * hand;
+  bool first = m_lastFilled < 0;
   m_lastFilled = slot;
   recomputeAverages(slot);
-  update();
+  if (first) {
+    redrawAll();
+  } else {
+    minuteChanged(slot);
+  }
 }
 
-void TimeShareChart::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kBackground);
-  p.setFont(axisFont());
+QRect TimeShareChart::plotRect() const {
   int top = kTitleHeight + 8;  // room for the top price label under the title
   int bottom = height() - kTimeAxisHeight;
   int priceHeight = (bottom - top) * 7 / 10;
-  QRect plot(kLeftAxis, top, std::max(1, width() - kLeftAxis - kRightAxis), std::max(1, priceHeight));
-  QRect volume(kLeftAxis, plot.bottom() + 6, plot.width(), std::max(1, bottom - plot.bottom() - 6));
+  return QRect(kLeftAxis, top, std::max(1, width() - kLeftAxis - kRightAxis), std::max(1, priceHeight));
+}
+
+QRect TimeShareChart::volumeRect() const {
+  QRect plot = plotRect();
+  int bottom = height() - kTimeAxisHeight;
+  return QRect(kLeftAxis, plot.bottom() + 6, plot.width(), std::max(1, bottom - plot.bottom() - 6));
+}
+
+TimeShareChart::Scale TimeShareChart::currentScale() const {
+  Scale s;
+  s.size = size();
+  double prevClose = 0;
+  s.havePrev = toDouble(m_title.prevClose(), prevClose) && prevClose != 0;
+  double high = -1e300, low = 1e300, maxVolume = 0;
+  for (const auto& pt : m_points) {
+    if (std::isnan(pt.price)) continue;
+    high = std::max({high, pt.price, std::isnan(pt.average) ? pt.price : pt.average});
+    low = std::min({low, pt.price, std::isnan(pt.average) ? pt.price : pt.average});
+    maxVolume = std::max(maxVolume, pt.volume);
+  }
+  s.maxVolume = maxVolume;
+  if (high < low) {
+    if (!s.havePrev) return s;
+    high = low = prevClose;
+  }
+  if (!s.havePrev) prevClose = (high + low) / 2;
+  // The previous close sits in the middle: the range is symmetric around it.
+  double span = std::max({high - prevClose, prevClose - low, prevClose * 0.001, 1e-9});
+  s.empty = false;
+  s.prevClose = prevClose;
+  s.high = prevClose + span;
+  s.low = prevClose - span;
+  return s;
+}
+
+void TimeShareChart::redrawAll() {
+  m_stale = QRegion(rect());
+  update();
+}
+
+void TimeShareChart::minuteChanged(int slot) {
+  if (currentScale() != m_drawn) {
+    redrawAll();
+    return;
+  }
+  // The lines from the minute drawn before into this one, and its volume bar.
+  int from = slot;
+  while (from > 0 && std::isnan(m_points[static_cast<std::size_t>(from - 1)].price)) --from;
+  from = std::max(0, from - 1);
+  QRect plot = plotRect();
+  double step = static_cast<double>(plot.width()) / std::max(1, sessionMinutes() - 1);
+  int left = static_cast<int>(std::floor(plot.left() + from * step)) - 3;
+  int right = static_cast<int>(std::ceil(plot.left() + slot * step)) + 3;
+  QRect area(QPoint(left, plot.top()), QPoint(right, volumeRect().bottom() + 1));
+  m_stale += area;
+  if (m_cursor >= 0) {
+    update();  // the cursor's figures may be this minute's
+  } else {
+    update(area);
+  }
+}
+
+void TimeShareChart::resizeEvent(QResizeEvent*) {
+  m_stale = QRegion(rect());
+}
+
+void TimeShareChart::refreshPicture() {
+  qreal ratio = devicePixelRatioF();
+  QSize pixels = size() * ratio;
+  if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+    m_picture = QImage(pixels, QImage::Format_RGB32);
+    m_picture.setDevicePixelRatio(ratio);
+    m_stale = QRegion(rect());
+  }
+  if (m_stale.isEmpty()) return;
+  Scale scale = currentScale();
+  bool whole = m_stale == QRegion(rect());
+  if (scale != m_drawn && !whole) {
+    // A part drawn at another scale would not fit the rest.
+    m_stale = QRegion(rect());
+    whole = true;
+    update();
+  }
+  QPainter p(&m_picture);
+  int fromSlot = 0;
+  if (!whole) {
+    p.setClipRegion(m_stale);
+    // Start two drawn minutes before the part, so that the lines into it
+    // are whole.
+    QRect plot = plotRect();
+    double step = static_cast<double>(plot.width()) / std::max(1, sessionMinutes() - 1);
+    int first = std::clamp(static_cast<int>((m_stale.boundingRect().left() - plot.left()) / step), 0,
+                           std::max(0, sessionMinutes() - 1));
+    int before = 0;
+    for (fromSlot = first; fromSlot > 0 && before < 2; --fromSlot) {
+      if (!std::isnan(m_points[static_cast<std::size_t>(fromSlot - 1)].price)) ++before;
+    }
+  }
+  drawPicture(p, scale, fromSlot);
+  m_drawn = scale;
+  m_stale = QRegion();
+}
+
+void TimeShareChart::paintEvent(QPaintEvent* event) {
+  refreshPicture();
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  p.drawImage(0, 0, m_picture);
+  drawCursor(p);
+}
+
+// Everything but the cursor; the lines and bars only from `fromSlot` on,
+// for a part whose left edge lies past the minutes before.
+void TimeShareChart::drawPicture(QPainter& p, const Scale& scale, int fromSlot) {
+  p.fillRect(rect(), kBackground);
+  p.setFont(axisFont());
+  QRect plot = plotRect();
+  QRect volume = volumeRect();
 
   p.setPen(kEqual);
   p.drawText(QRect(4, 0, width() - 8, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
@@ -149,28 +273,13 @@ void TimeShareChart::paintEvent(QPaintEvent*) {
   p.drawRect(plot);
   p.drawRect(volume);
 
-  double prevClose = 0;
-  bool havePrev = toDouble(m_title.prevClose(), prevClose) && prevClose != 0;
-  double high = -1e300, low = 1e300, maxVolume = 0;
-  for (const auto& pt : m_points) {
-    if (std::isnan(pt.price)) continue;
-    high = std::max({high, pt.price, std::isnan(pt.average) ? pt.price : pt.average});
-    low = std::min({low, pt.price, std::isnan(pt.average) ? pt.price : pt.average});
-    maxVolume = std::max(maxVolume, pt.volume);
+  if (scale.empty) {
+    p.setPen(kAxisText);
+    p.drawText(plot, Qt::AlignCenter, m_notice);
+    return;
   }
-  if (high < low) {
-    if (!havePrev) {
-      p.setPen(kAxisText);
-      p.drawText(plot, Qt::AlignCenter, m_notice);
-      return;
-    }
-    high = low = prevClose;
-  }
-  if (!havePrev) prevClose = (high + low) / 2;
-  // The previous close sits in the middle: the range is symmetric around it.
-  double span = std::max({high - prevClose, prevClose - low, prevClose * 0.001, 1e-9});
-  high = prevClose + span;
-  low = prevClose - span;
+  double high = scale.high, low = scale.low, prevClose = scale.prevClose, maxVolume = scale.maxVolume;
+  bool havePrev = scale.havePrev;
   auto yOf = [&](double price) { return plot.top() + (high - price) / (high - low) * plot.height(); };
   double step = static_cast<double>(plot.width()) / std::max(1, sessionMinutes() - 1);
   auto xOf = [&](int slot) { return plot.left() + slot * step; };
@@ -207,7 +316,15 @@ void TimeShareChart::paintEvent(QPaintEvent*) {
   QPolygonF price, average;
   QVector<QLineF> rise, fall;
   double previous = prevClose;
-  for (int slot = 0; slot < sessionMinutes(); ++slot) {
+  // The volume bar's colour compares with the minute before the first drawn.
+  for (int slot = fromSlot - 1; slot >= 0; --slot) {
+    const Point& pt = m_points[static_cast<std::size_t>(slot)];
+    if (!std::isnan(pt.price)) {
+      previous = pt.price;
+      break;
+    }
+  }
+  for (int slot = fromSlot; slot < sessionMinutes(); ++slot) {
     const Point& pt = m_points[static_cast<std::size_t>(slot)];
     if (std::isnan(pt.price)) continue;
     double x = xOf(slot);
@@ -229,7 +346,20 @@ void TimeShareChart::paintEvent(QPaintEvent*) {
   p.setPen(QPen(kAverage, 1));
   p.drawPolyline(average);
   p.setRenderHint(QPainter::Antialiasing, false);
+}
 
+// The crosshair on the minute under the mouse, with its figures in the
+// title line.
+void TimeShareChart::drawCursor(QPainter& p) {
+  const Scale& scale = m_drawn;
+  if (scale.empty) return;
+  QRect plot = plotRect();
+  QRect volume = volumeRect();
+  double high = scale.high, low = scale.low;
+  auto yOf = [&](double price) { return plot.top() + (high - price) / (high - low) * plot.height(); };
+  double step = static_cast<double>(plot.width()) / std::max(1, sessionMinutes() - 1);
+  auto xOf = [&](int slot) { return plot.left() + slot * step; };
+  p.setFont(axisFont());
   if (m_cursor >= 0 && m_cursor < sessionMinutes() && !std::isnan(m_points[static_cast<std::size_t>(m_cursor)].price)) {
     const Point& pt = m_points[static_cast<std::size_t>(m_cursor)];
     int x = static_cast<int>(xOf(m_cursor));

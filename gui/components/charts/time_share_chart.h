@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -41,10 +43,29 @@ class TimeShareChart final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
+  // What every drawn point depends on besides its own figures.
+  struct Scale {
+    bool empty = true;  // nothing to draw but the notice
+    double high = 0, low = 0, prevClose = 0, maxVolume = 0;
+    bool havePrev = false;
+    QSize size;
+    bool operator==(const Scale&) const = default;
+  };
+  Scale currentScale() const;
+  QRect plotRect() const;
+  QRect volumeRect() const;
+  // The picture without the cursor is kept in m_picture; these mark parts
+  // of it to draw again and schedule their repaint.
+  void redrawAll();
+  void minuteChanged(int slot);
+  void refreshPicture();
+  void drawPicture(QPainter& p, const Scale& scale, int fromSlot);
+  void drawCursor(QPainter& p);
   int slotOf(int minuteOfDay) const;
   void resetPoints();
   void recomputeAverages(int from);
@@ -59,6 +80,9 @@ class TimeShareChart final : public QWidget {
   std::vector<double> m_amount;  // price x volume per minute, for the average
   int m_lastFilled = -1;
   int m_cursor = -1;
+  QImage m_picture;
+  QRegion m_stale;  // parts of m_picture to draw again
+  Scale m_drawn;    // the scale m_picture is drawn at
 };
 
 }  // namespace velmora::components
