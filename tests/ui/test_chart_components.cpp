@@ -365,12 +365,14 @@ TEST(TimeShareChart, LiveMinutesRepaintedInPlaceMatchAFreshDrawing) {
       chart.addTradeRealData(q);
       if (paintEach) paintPending();
     };
-    for (int i = 0; i < 4; ++i) step("20261217 15:59:10", price + 0.3 * i, "1");
-    step("20261217 15:59:20", price + 90, "0");   // past the range
-    step("20261217 15:59:30", price + 1, "500");  // the largest volume
-    step("20261217 16:03:00", price + 2, "2");    // a later minute, a gap before it
+    // 3000 is the middle of the range, symmetric around the previous close.
+    for (int i = 0; i < 4; ++i) step("20261217 15:59:10", 3000 + 0.3 * i, "1");
+    step("20261217 15:59:20", 3090, "0");    // past the range
+    step("20261217 15:59:30", 3001, "500");  // the largest volume
+    step("20261217 16:03:00", 3002, "2");    // a later minute, a gap before it
+    step("20261217 16:03:10", 2999, "1");
     QTest::mouseMove(&chart, QPoint(chart.width() / 2, 100));
-    step("20261217 16:03:10", price + 2.5, "1");
+    step("20261217 16:03:20", 3001, "1");
   };
   auto prepare = [&](components::TimeShareChart& chart) {
     chart.resize(900, 520);
