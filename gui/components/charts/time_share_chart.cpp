@@ -314,7 +314,7 @@ void TimeShareChart::drawPicture(QPainter& p, const Scale& scale, int fromSlot) 
 
   // Price and average lines, volume bars.
   QPolygonF price, average;
-  QVector<QLineF> rise, fall;
+  std::vector<QRect> rise, fall;  // volume bars, as the pixels their lines cover
   double previous = prevClose;
   // The volume bar's colour compares with the minute before the first drawn.
   for (int slot = fromSlot - 1; slot >= 0; --slot) {
@@ -331,15 +331,14 @@ void TimeShareChart::drawPicture(QPainter& p, const Scale& scale, int fromSlot) 
     price.push_back(QPointF(x, yOf(pt.price)));
     if (!std::isnan(pt.average)) average.push_back(QPointF(x, yOf(pt.average)));
     if (pt.volume > 0 && maxVolume > 0) {
-      QLineF bar(x, volume.bottom(), x, volume.bottom() - pt.volume / maxVolume * volume.height());
+      QRect bar = verticalLinePixels(x, volume.bottom() - pt.volume / maxVolume * volume.height(), volume.bottom());
       (pt.price >= previous ? rise : fall).push_back(bar);
     }
     previous = pt.price;
   }
-  p.setPen(kRise);
-  p.drawLines(rise);
-  p.setPen(kFall);
-  p.drawLines(fall);
+  PixelFill pixels(p);
+  for (const QRect& r : rise) pixels.fill(r, kRise);
+  for (const QRect& r : fall) pixels.fill(r, kFall);
   p.setRenderHint(QPainter::Antialiasing, sessionMinutes() < plot.width());
   p.setPen(QPen(kEqual, 1));
   p.drawPolyline(price);
