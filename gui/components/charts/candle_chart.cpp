@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "gui/components/charts/chart_painting.h"
