@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -160,57 +161,74 @@ void PrintTo(const ChartView& view, std::ostream* out) {
 
 class CandleChartRepaint : public ::testing::TestWithParam<ChartView> {};
 
-// Live quotes repainted in place leave the same picture as drawing the
-// final data afresh: inside the range, past the high (a new scale), a
-// growing volume, the crosshair on the last bar, a new bar.
-TEST_P(CandleChartRepaint, LiveQuotesRepaintedInPlaceMatchAFreshDrawing) {
-  const int count = 3000;
-  market::BarList bars = wavyDays(count);
-  double close = std::stod(bars.bars.back().close);
-  components::ChartTitleInfo title;
-  title.texts[0] = "CL";
-  auto feed = [&](components::CandleChart& chart, bool paintEach) {
-    auto step = [&](const market::Quote& q) {
-      title.texts[1] = q.last;
-      chart.setTitleInfo(title);
-      chart.addData(q);
-      if (paintEach) paintPending();
-    };
-    for (int i = 0; i < 5; ++i) step(dayQuote(count - 1, close + 0.2 * std::sin(i), 3000 + i));
-    step(dayQuote(count - 1, close + 50, 3010));  // past the high
-    step(dayQuote(count - 1, close + 49, 9000));  // the largest volume
-    chart.keyDown(Qt::Key_Left);
-    chart.keyDown(Qt::Key_Right);  // the crosshair on the last bar
-    step(dayQuote(count - 1, close + 48.5, 9001));
-    chart.keyDown(Qt::Key_Escape);
-    step(dayQuote(count, close + 48, 10));  // a new bar
-    for (int i = 0; i < 3; ++i) step(dayQuote(count, close + 48 + 0.1 * i, 20 + i));
-  };
-  auto prepare = [&](components::CandleChart& chart) {
-    chart.resize(900, 520);
-    chart.addPacket(bars);
-    while (GetParam().allBars && chart.visibleCount() < chart.barCount()) chart.operate(1, 2);
-  };
+int differingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return differing;
+}
 
-  components::CandleChart live;
+// After each change, what the window shows after repainting in place is the
+// picture a chart drawing the same data afresh shows.
+template <class Chart>
+void expectRepaintsMatchFreshDrawings(const std::function<void(Chart&)>& prepare,
+                                      const std::vector<std::function<void(Chart&)>>& changes) {
+  Chart live;
   prepare(live);
   live.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
   paintPending();
-  feed(live, true);
-  QImage repainted = onScreen(live);
-
-  components::CandleChart fresh;
-  prepare(fresh);
-  feed(fresh, false);
-  QImage drawn = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
-
-  ASSERT_EQ(repainted.size(), drawn.size());
-  int differing = 0;
-  for (int y = 0; y < drawn.height(); ++y) {
-    for (int x = 0; x < drawn.width(); ++x) differing += repainted.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i](live);
+    paintPending();
+    Chart fresh;
+    prepare(fresh);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    for (std::size_t k = 0; k <= i; ++k) changes[k](fresh);
+    QImage drawn = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differingPixels(onScreen(live), drawn), 0) << "after change " << i;
   }
-  EXPECT_EQ(differing, 0);
+}
+
+// Live quotes inside the range, past the high (a new scale), a new largest
+// volume, the crosshair on the last bar, a new bar.
+TEST_P(CandleChartRepaint, LiveQuotesRepaintedInPlaceMatchAFreshDrawing) {
+  const int count = 3000;
+  market::BarList bars = wavyDays(count);
+  double close = std::stod(bars.bars.back().close);
+  using Change = std::function<void(components::CandleChart&)>;
+  auto quote = [](int day, double last, int volume) -> Change {
+    return [=](components::CandleChart& chart) {
+      components::ChartTitleInfo title;
+      title.texts[0] = "CL";
+      title.texts[1] = std::to_string(last);
+      chart.setTitleInfo(title);
+      chart.addData(dayQuote(day, last, volume));
+    };
+  };
+  std::vector<Change> changes;
+  for (int i = 0; i < 3; ++i) changes.push_back(quote(count - 1, close + 0.2 * std::sin(i), 3000 + i));
+  changes.push_back(quote(count - 1, close + 50, 3010));  // past the high
+  changes.push_back(quote(count - 1, close + 49, 9000));  // the largest volume
+  changes.push_back(quote(count - 1, close + 49.5, 2000));
+  changes.push_back([](components::CandleChart& chart) {
+    chart.keyDown(Qt::Key_Left);
+    chart.keyDown(Qt::Key_Right);  // the crosshair on the last bar
+  });
+  changes.push_back(quote(count - 1, close + 48.5, 9001));
+  changes.push_back([](components::CandleChart& chart) { chart.keyDown(Qt::Key_Escape); });
+  changes.push_back(quote(count, close + 48, 10));  // a new bar
+  for (int i = 0; i < 2; ++i) changes.push_back(quote(count, close + 48 + 0.1 * i, 20 + i));
+  expectRepaintsMatchFreshDrawings<components::CandleChart>(
+      [&](components::CandleChart& chart) {
+        chart.resize(900, 520);
+        chart.addPacket(bars);
+        while (GetParam().allBars && chart.visibleCount() < chart.barCount()) chart.operate(1, 2);
+      },
+      changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CandleChartRepaint,
@@ -336,8 +354,8 @@ TEST(TimeShareChart, ASessionPastMidnightPlacesEveryMinute) {
   EXPECT_NEAR(chart.point(23 * 60 - 1).average, (20 + 20 + 24) / 6.0, 1e-9);
 }
 
-// As for the candles: minutes repainted in place, within the scale, past
-// it, in a later minute and with the cursor shown, leave the fresh picture.
+// As for the candles: minutes within the scale, past it, with a new largest
+// volume, a later minute and the cursor shown.
 TEST(TimeShareChart, LiveMinutesRepaintedInPlaceMatchAFreshDrawing) {
   market::BarList bars;
   double price = 3000;
@@ -351,55 +369,38 @@ TEST(TimeShareChart, LiveMinutesRepaintedInPlaceMatchAFreshDrawing) {
     b.volume = std::to_string(10 + i % 90);
     bars.append(b);
   }
-  components::ChartTitleInfo title;
-  title.texts[0] = "GC";
-  title.texts[7] = "3000";
-  auto feed = [&](components::TimeShareChart& chart, bool paintEach) {
-    auto step = [&](const char* stamp, double last, const char* hand) {
+  using Change = std::function<void(components::TimeShareChart&)>;
+  auto quote = [](const char* stamp, double last, const char* hand) -> Change {
+    return [=](components::TimeShareChart& chart) {
+      components::ChartTitleInfo title;
+      title.texts[0] = "GC";
+      title.texts[1] = std::to_string(last);
+      title.texts[7] = "3000";
+      chart.setTitleInfo(title);
       market::Quote q;
       q.stamp = stamp;
       q.last = std::to_string(last);
       q.currentHand = hand;
-      title.texts[1] = q.last;
-      chart.setTitleInfo(title);
       chart.addTradeRealData(q);
-      if (paintEach) paintPending();
     };
-    // 3000 is the middle of the range, symmetric around the previous close.
-    for (int i = 0; i < 4; ++i) step("20261217 15:59:10", 3000 + 0.3 * i, "1");
-    step("20261217 15:59:20", 3090, "0");    // past the range
-    step("20261217 15:59:30", 3001, "500");  // the largest volume
-    step("20261217 16:03:00", 3002, "2");    // a later minute, a gap before it
-    step("20261217 16:03:10", 2999, "1");
-    QTest::mouseMove(&chart, QPoint(chart.width() / 2, 100));
-    step("20261217 16:03:20", 3001, "1");
   };
-  auto prepare = [&](components::TimeShareChart& chart) {
-    chart.resize(900, 520);
-    chart.setOpeMarketTime("06:00:00", "05:00:00");
-    chart.addTradePacket(bars);
-  };
-
-  components::TimeShareChart live;
-  prepare(live);
-  live.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
-  paintPending();
-  feed(live, true);
-  QImage repainted = onScreen(live);
-
-  components::TimeShareChart fresh;
-  prepare(fresh);
-  fresh.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
-  feed(fresh, false);
-  QImage drawn = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(repainted.size(), drawn.size());
-  int differing = 0;
-  for (int y = 0; y < drawn.height(); ++y) {
-    for (int x = 0; x < drawn.width(); ++x) differing += repainted.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
-  }
-  EXPECT_EQ(differing, 0);
+  // 3000 is the middle of the range, symmetric around the previous close.
+  std::vector<Change> changes;
+  for (int i = 0; i < 3; ++i) changes.push_back(quote("20261217 15:59:10", 3000 + 0.3 * i, "1"));
+  changes.push_back(quote("20261217 15:59:20", 3090, "0"));    // past the range
+  changes.push_back(quote("20261217 15:59:30", 3001, "500"));  // the largest volume
+  changes.push_back(quote("20261217 16:03:00", 3002, "2"));    // a later minute, a gap before it
+  changes.push_back(quote("20261217 16:03:10", 2999, "1"));
+  changes.push_back(
+      [](components::TimeShareChart& chart) { QTest::mouseMove(&chart, QPoint(chart.width() / 2, 100)); });
+  changes.push_back(quote("20261217 16:03:20", 3001, "1"));
+  expectRepaintsMatchFreshDrawings<components::TimeShareChart>(
+      [&](components::TimeShareChart& chart) {
+        chart.resize(900, 520);
+        chart.setOpeMarketTime("06:00:00", "05:00:00");
+        chart.addTradePacket(bars);
+      },
+      changes);
 }
 
 TEST(DepthLadder, TheFeedButtonAsksForTheDepthAndTicksComeNewestFirst) {

@@ -357,6 +357,19 @@ CandleChart::Scale CandleChart::currentScale() const {
   return s;
 }
 
+bool CandleChart::sameExceptVolume(const Scale& a, const Scale& b) {
+  Scale c = a;
+  c.maxVolume = b.maxVolume;
+  return c == b;
+}
+
+// The volume bars, their frame and the largest volume's label; the tallest
+// bar reaches a pixel above the frame.
+QRect CandleChart::volumePane() const {
+  QRect volume = volumeRect();
+  return QRect(QPoint(0, volume.top() - 2), QPoint(width() - 1, volume.bottom() + 1));
+}
+
 void CandleChart::redrawAll() {
   m_stale = QRegion(rect());
   update();
@@ -369,13 +382,16 @@ void CandleChart::redrawPart(const QRect& area) {
 
 void CandleChart::lastBarChanged() {
   Scale now = currentScale();
-  if (now != m_drawn) {
-    // Another scale, a shifted view or a new bar on screen move every bar.
+  if (!sameExceptVolume(now, m_drawn)) {
+    // Another price scale, a shifted view or a new bar on screen move every
+    // bar.
     redrawAll();
     return;
   }
   int last = barCount() - 1;
   if (last >= now.end) return;  // off screen
+  // A new largest volume rescales the volume pane alone.
+  if (now.maxVolume != m_drawn.maxVolume) redrawPart(volumePane());
   // Only the last bar's column changed, and the averages' lines into it.
   chartpaint::BarAxis axis = barAxis();
   int from = chartpaint::columnStartBefore(axis, last);
@@ -404,7 +420,9 @@ void CandleChart::refreshPicture() {
   }
   if (m_stale.isEmpty()) return;
   Scale scale = currentScale();
-  if (scale != m_drawn && m_stale != QRegion(rect())) {
+  bool fits = scale == m_drawn ||
+              (sameExceptVolume(scale, m_drawn) && m_stale.intersected(volumePane()) == QRegion(volumePane()));
+  if (!fits && m_stale != QRegion(rect())) {
     // A part drawn at another scale would not fit the rest.
     m_stale = QRegion(rect());
     update();

@@ -81,6 +81,8 @@ class CandleChart final : public QWidget {
   int stripHit(QPoint p) const;
   chartpaint::BarAxis barAxis() const;
   Scale currentScale() const;
+  static bool sameExceptVolume(const Scale& a, const Scale& b);
+  QRect volumePane() const;
   // The picture without the legend and the crosshair is kept in m_picture;
   // these mark parts of it to draw again and schedule their repaint.
   void redrawAll();
