@@ -15,31 +15,6 @@ bool toInt(const std::string& text, int& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::optional<Msg> periodMessage(int period) {
-  switch (period) {
-    case 0:
-      return Msg::KLinePeriodDay;
-    case 5040:
-      return Msg::KLinePeriodWeek;
-    case 43200:
-      return Msg::KLinePeriodMonth;
-    case 1:
-      return Msg::KLinePeriod1Min;
-    case 3:
-      return Msg::KLinePeriod3Min;
-    case 5:
-      return Msg::KLinePeriod5Min;
-    case 15:
-      return Msg::KLinePeriod15Min;
-    case 30:
-      return Msg::KLinePeriod30Min;
-    case 60:
-      return Msg::KLinePeriod60Min;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> runChartCommand(const std::vector<std::string>& w, platform::Hub& hub,
@@ -63,7 +38,7 @@ std::optional<std::string> runChartCommand(const std::vector<std::string>& w, pl
     if (v == "board") {
       hub.send(Msg::ShowQuoteBoard);
     } else if (v == "kline") {
-      hub.send(*periodMessage(bridge->period() < 0 ? 0 : bridge->period()));
+      hub.send(*market::klinePeriodMessage(bridge->period() < 0 ? 0 : bridge->period()));
     } else if (v == "timeshare") {
       hub.send(Msg::ShowTimeShare);
     } else if (v == "next") {
@@ -77,10 +52,10 @@ std::optional<std::string> runChartCommand(const std::vector<std::string>& w, pl
   }
   if (cmd == "period") {
     int period = 0;
-    if (w.size() != 2 || !toInt(w[1], period) || !periodMessage(period)) {
+    if (w.size() != 2 || !toInt(w[1], period) || !market::klinePeriodMessage(period)) {
       return usage("period 0|5040|43200|1|3|5|15|30|60");
     }
-    hub.send(*periodMessage(period));
+    hub.send(*market::klinePeriodMessage(period));
     return commandJson(cmd, bridge->period() == period ? 0 : -3);
   }
   if (cmd == "zoom") {

@@ -102,6 +102,13 @@ BarList sessionOf(const BarList& bars, int day, int nextDay, const SessionTimesO
 
 }  // namespace
 
+std::optional<Msg> klinePeriodMessage(int period) {
+  for (const auto& pm : kPeriodMessages) {
+    if (pm.period == period) return pm.msg;
+  }
+  return std::nullopt;
+}
+
 ChartBridge::ChartBridge(platform::Hub& hub, ContractStore& store, IChartViews& views, ChartBarSources sources,
                          std::function<void(const std::string&, bool)> switchDepth)
     : m_hub(hub), m_store(store), m_views(views), m_sources(std::move(sources)), m_switchDepth(std::move(switchDepth)) {

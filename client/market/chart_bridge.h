@@ -25,6 +25,10 @@ struct SessionTimesOfChart {
   std::string close;
 };
 
+// The message that shows the K-line at `period` (minutes; 0 day, 5040 week,
+// 43200 month); none for a period the chart does not offer.
+std::optional<platform::Msg> klinePeriodMessage(int period);
+
 // The three views of the upper area.
 enum class ChartView : int { Board = 0, KLine = 1, TimeShare = 2 };
 

@@ -19,30 +19,6 @@ using platform::Msg;
 
 constexpr const char* kSection = "shortcuts";
 
-// The K-line view at the period it had; the day without one.
-Msg klineMessage(int period) {
-  switch (period) {
-    case 5040:
-      return Msg::KLinePeriodWeek;
-    case 43200:
-      return Msg::KLinePeriodMonth;
-    case 1:
-      return Msg::KLinePeriod1Min;
-    case 3:
-      return Msg::KLinePeriod3Min;
-    case 5:
-      return Msg::KLinePeriod5Min;
-    case 15:
-      return Msg::KLinePeriod15Min;
-    case 30:
-      return Msg::KLinePeriod30Min;
-    case 60:
-      return Msg::KLinePeriod60Min;
-    default:
-      return Msg::KLinePeriodDay;
-  }
-}
-
 std::string capitalised(std::string part) {
   for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!part.empty()) part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
@@ -161,7 +137,10 @@ int HotkeyActions::run(Hotkey action, const std::string& quantity) {
     case Hotkey::TimeShareKLine:
       if (!m_t.timeShareShown) return -1;
       // From the time-share view back to the K-line; from anywhere else to the time-share.
-      m_t.hub.send(m_t.timeShareShown() ? klineMessage(m_t.klinePeriod ? m_t.klinePeriod() : 0) : Msg::ShowTimeShare);
+      m_t.hub.send(
+          m_t.timeShareShown()
+              ? market::klinePeriodMessage(m_t.klinePeriod ? m_t.klinePeriod() : 0).value_or(Msg::KLinePeriodDay)
+              : Msg::ShowTimeShare);
       return 0;
     case Hotkey::Watchlist:
       if (!m_t.showWatchlist || !m_t.showWatchlist()) return -1;
