@@ -18,6 +18,7 @@
 #include "client/gateway/requests.h"
 #include "client/market/kdata_bars.h"
 #include "client/replenish/copy_audit.h"
+#include "client/shell/help_texts.h"
 #include "platform/utf8.h"
 
 namespace velmora::cli {
@@ -222,6 +223,19 @@ CommandOutcome runCommand(const std::string& line, CommandTarget& t) {
   if (cmd == "quit") {
     if (w.size() != 1) return usage("quit");
     return {commandJson(cmd, 0), true};
+  }
+  // 系统 > 注销 of the window: the session ends in order, as with quit.
+  if (cmd == "logout") {
+    if (w.size() != 1) return usage("logout");
+    return {commandJson(cmd, 0), true};
+  }
+  if (cmd == "about") {
+    if (w.size() != 1) return usage("about");
+    return {aboutJson(), false};
+  }
+  if (cmd == "guide") {
+    if (w.size() != 1) return usage("guide");
+    return {commandJson(cmd, 0, {{"text", std::string(shell::userGuide())}}), false};
   }
   if (cmd == "clock") {
     if (w.size() != 1 || t.clock == nullptr) return usage("clock");

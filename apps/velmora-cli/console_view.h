@@ -70,7 +70,7 @@ class ConsoleView final : public shell::IMainView {
   std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string& userName, bool live) override;
   // Presses login at once and dispatches until the attempt has ended.
   void showLoginWindow(gateway::ILogin& login, const std::string& caption, std::function<void()> shown) override;
-  void buildFrame() override {}
+  void buildFrame(bool) override {}
   void createStatusBar(int) override {}
   void setStatusText(int pane, const std::string& text) override;
   void showWindowMaximized() override {}

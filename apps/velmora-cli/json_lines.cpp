@@ -15,6 +15,7 @@
 #include "client/records/depth_book.h"
 #include "client/records/quote.h"
 #include "client/records/records.h"
+#include "client/shell/help_texts.h"
 
 namespace velmora::cli {
 
@@ -220,6 +221,23 @@ std::string clockJson(const deploy::ClockReading& reading, std::time_t now) {
   return dump(o);
 }
 
+std::string aboutJson() {
+  auto o = object();
+  set(o.get(), "cmd", "about");
+  setInt(o.get(), "result", 0);
+  set(o.get(), "version", std::string(shell::programVersion()));
+  json_t* libraries = json_array();
+  for (const auto& library : shell::linkedLibraries()) {
+    json_t* row = json_object();
+    set(row, "name", std::string(library.name));
+    set(row, "licence", std::string(library.licence));
+    set(row, "use", std::string(library.use));
+    json_array_append_new(libraries, row);
+  }
+  json_object_set_new(o.get(), "libraries", libraries);
+  return dump(o);
+}
+
 std::string connectionsJson(const deploy::ConnectionReport& report) {
   auto o = object();
   set(o.get(), "cmd", "connections");
@@ -229,6 +247,7 @@ std::string connectionsJson(const deploy::ConnectionReport& report) {
     json_t* row = json_object();
     set(row, "key", r.key);
     set(row, "role", r.role);
+    set(row, "name", r.name);
     set(row, "host", r.host);
     setInt(row, "port", r.port);
     set(row, "state", r.state);

@@ -30,6 +30,8 @@ std::string clockJson(const deploy::ClockReading& reading, std::time_t now);
 // The "connections" command: the "连接状态" panel as one line.
 std::string connectionsJson(const deploy::ConnectionReport& report);
 std::string errorJson(const std::string& text);
+// "about": the version and the linked libraries with their licences.
+std::string aboutJson();
 // {"hotkey": id, "label": "...", "keys": "Ctrl+B"}: one row of the 快捷键 table.
 std::string hotkeyJson(const std::string& id, const std::string& label, const std::string& keys);
 std::string loginEventJson(int result, const std::string& text);

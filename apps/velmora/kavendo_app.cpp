@@ -134,6 +134,8 @@ int CKavendoApp::run(int argc, char** argv) {
   TerminationSignals termination(window);
   store::OrderDatabases orderDatabases;
   window.setOrderDatabases(&orderDatabases);
+  auto priceDecimals = [&store](const std::string& code) { return store.marketRulesForCode(code).precision; };
+  window.setPriceDecimals(priceDecimals);
   {
     shell::CKavendoDlg dialog(shell::CKavendoDlg::Deps{hub, window, m_paths, states, {}, {}});
     shell::DeskAssembly* deskForPoll = nullptr;
@@ -189,6 +191,7 @@ int CKavendoApp::run(int argc, char** argv) {
         {[&]() -> replenish::IConsoleView& {
            adminDlg = std::make_unique<ui::CAdminDlg>(
                orderDatabases.orders(), [&store] { return store.boardNames(); }, &window);
+           adminDlg->setPriceDecimals(priceDecimals);
            auto positions = [&desk] { return replenish::positionsByCode(desk.desk().tables().positions()); };
            replenish::CopyLedgerNames names{
                [&store](const std::string& code) { return store.marketRulesForCode(code).precision; },
@@ -230,11 +233,12 @@ int CKavendoApp::run(int argc, char** argv) {
     window.setEvents(&dialog);
     {
       LoginBinding login(dialog);
-      dialog.run();
+      m_loggedOut = dialog.run() == shell::kModalLogout;
     }
     window.setEvents(nullptr);
     window.setOrderDatabases(nullptr);
     window.setConnectionReportSource(nullptr);
+    window.setPriceDecimals(nullptr);
     // Readers still blocked in a send are released before the connections go.
     hub.close();
   }

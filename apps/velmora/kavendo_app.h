@@ -10,9 +10,12 @@ class CKavendoApp {
  public:
   int run(int argc, char** argv);
   const shell::InstallPaths& paths() const { return m_paths; }
+  // The user chose 系统 > 注销: the program starts again at the login window.
+  bool loggedOut() const { return m_loggedOut; }
 
  private:
   shell::InstallPaths m_paths;
+  bool m_loggedOut = false;
 };
 
 // Where the crash handler starts: first its process-wide part, then the

@@ -1,4 +1,8 @@
 // velmora: the trading client.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "apps/velmora/kavendo_app.h"
@@ -23,6 +27,14 @@ int main(int argc, char** argv) {
   platform::log::info("started");
   app::CKavendoApp program;
   int code = program.run(argc, argv);
+  if (program.loggedOut()) {
+    // A fresh process is the sure way back to a login window: no connection,
+    // table or thread of the old session survives.
+    platform::log::info("logged out: back to the login window");
+    ::execv("/proc/self/exe", argv);
+    platform::log::error(std::string("restart after logout failed: ") + std::strerror(errno));
+    return 1;
+  }
   platform::log::info("ended");
   return code;
 }

@@ -1,6 +1,10 @@
 #include "client/deploy/connection_report.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "client/gateway/connection_lookup.h"
+#include "client/records/market_info.h"
 
 namespace velmora::deploy {
 
@@ -10,13 +14,16 @@ ConnectionReport makeConnectionReport(const gateway::ConnectionManager& manager,
   for (const auto& entry : manager.entries()) {
     ConnectionStatusRow row;
     row.key = entry.key;
+    row.type = std::atoi(entry.typeText.c_str());
     row.role = entry.roleName;
+    row.name = connectionName(row.type, row.role);
     row.host = entry.host;
     row.port = entry.port;
     if (entry.connection) {
       const auto& c = *entry.connection;
       if (!c.isStarted()) {
-        row.state = "已停止";
+        // Depth feeds run only while a chart shows the ladder's five levels.
+        row.state = row.type == gateway::kTypeDepth ? "空闲" : "已停止";
       } else if (c.isConnected()) {
         row.state = "已连接";
       } else {
@@ -33,6 +40,26 @@ ConnectionReport makeConnectionReport(const gateway::ConnectionManager& manager,
     report.rows.push_back(std::move(row));
   }
   return report;
+}
+
+std::string connectionName(int type, const std::string& role) {
+  const std::string market = std::string(market::marketName(role));
+  switch (type) {
+    case gateway::kTypeMarketData:
+      return (market.empty() ? role : market) + "行情";
+    case gateway::kTypeDepth:
+      return (market.empty() ? role : market) + "五档";
+    case gateway::kTypeTrade:
+      return "交易";
+    case gateway::kTypeQuery:
+      return "查询";
+    case gateway::kTypeProxyTrade:
+      return "代理交易";
+    case gateway::kTypeProxyQuery:
+      return "代理查询";
+    default:
+      return std::to_string(type) + "_" + role;
+  }
 }
 
 std::string formatConnectTime(std::int64_t micros) {

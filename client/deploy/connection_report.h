@@ -14,10 +14,12 @@ namespace velmora::deploy {
 // server? The state, the last (re)connect, the round trip of its TCP connect.
 struct ConnectionStatusRow {
   std::string key;  // type_role, as the connection table keys it
+  int type = 0;     // 1 market data, 2 depth, 3 trade, 4 query, 5 proxy trade, 6 proxy query
   std::string role;
+  std::string name;  // what a person calls it: "原油行情", "交易", ...
   std::string host;
   int port = 0;
-  std::string state;  // "已连接", "连接中", "未连接", "已停止"
+  std::string state;  // "已连接", "连接中", "未连接", "已停止", "空闲" (a depth feed nobody watches)
   std::int64_t connectMicros = -1;
   std::time_t connectedAt = 0;
   int connects = 0;             // more than one: it was reconnected
@@ -30,6 +32,10 @@ struct ConnectionReport {
 };
 
 ConnectionReport makeConnectionReport(const gateway::ConnectionManager& manager, const ClockReading& clock);
+
+// "原油行情", "黄金五档", "交易", "查询", "代理交易", "代理查询"; the key's
+// type and role as they are when the type is unknown.
+std::string connectionName(int type, const std::string& role);
 
 // "0.42 ms" (microseconds below one millisecond shown too), "—" when unknown.
 std::string formatConnectTime(std::int64_t micros);

@@ -148,14 +148,15 @@ void OrderTables::setOrderFilter(int filter) {
 void OrderTables::showSelectedOrders(int mode) {
   const auto& rows = m_filter == 0 ? m_orders : m_cancellable;
   int precision = rows.empty() ? 2 : precisionOf(rows.front()[OrderRow::kCode]);
-  m_c.host.reloadOrders(rows.size(), orderLinesText(rows, precision), mode);
+  m_c.host.reloadOrders(rows.size(), orderLinesText(rows, precision), mode, orderLinesText(rows, std::nullopt));
 }
 
-std::string OrderTables::orderLinesText(const std::vector<OrderRow>& rows, int precision) const {
+std::string OrderTables::orderLinesText(const std::vector<OrderRow>& rows, std::optional<int> precision) const {
   std::string text;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) text += "\n";
-    text += orderListLine(rows[i], precision) + orderNoteFields(noteFor(rows[i]));
+    const int decimals = precision ? *precision : precisionOf(rows[i][OrderRow::kCode]);
+    text += orderListLine(rows[i], decimals) + orderNoteFields(noteFor(rows[i]));
   }
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,7 +124,8 @@ class OrderTables {
   void upsertPosition(const gateway::PositionResult& r, bool removeWhenFlat);
   void trimOrders();
   void sendAllOrdersPage();
-  std::string orderLinesText(const std::vector<OrderRow>& rows, int precision) const;
+  // Every row to `precision`, or each to its own contract's without one.
+  std::string orderLinesText(const std::vector<OrderRow>& rows, std::optional<int> precision) const;
   void noticeRefusal(const OrderRow& row, const std::string& reason);
   // The part of a fill that closes a position adds its profit to the realised line.
   void realiseFill(const OrderRow& row, double filledBefore, double valueBefore);

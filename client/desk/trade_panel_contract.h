@@ -95,6 +95,10 @@ struct PanelListCommand {
   int zero = 0;
   // SetRow: the row's fields joined by ","; SetAll: rows joined by "\n".
   std::string text;
+  // SetAll of the order list: the same rows with every price to its own
+  // contract's decimals, for a panel that draws them (the texts above round
+  // all rows as the first); empty when they are the same as `text`.
+  std::string drawn = {};
 };
 
 // 1624 funds view, 1628 history view. flag 1 clears (text empty), 0 shows.

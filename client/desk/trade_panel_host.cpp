@@ -151,7 +151,8 @@ void TradePanelHost::positionCommand(ListOp op, int row, const std::string& text
   m_panel->positionList(PanelListCommand{op, row, 0, text});
 }
 
-void TradePanelHost::reloadOrders(std::size_t rowCount, const std::string& allRows, int mode) {
+void TradePanelHost::reloadOrders(std::size_t rowCount, const std::string& allRows, int mode,
+                                  const std::string& drawnRows) {
   if (mode == 0) {
     m_panel->orderList(PanelListCommand{ListOp::Clear, 0, 0, {}});
     m_heldOrderRows = 0;
@@ -165,7 +166,7 @@ void TradePanelHost::reloadOrders(std::size_t rowCount, const std::string& allRo
     m_panel->orderList(PanelListCommand{ListOp::Delete, mode == 1 ? 0 : m_heldOrderRows - 1, 0, {}});
     --m_heldOrderRows;
   }
-  m_panel->orderList(PanelListCommand{ListOp::SetAll, 0, 0, allRows});
+  m_panel->orderList(PanelListCommand{ListOp::SetAll, 0, 0, allRows, drawnRows == allRows ? std::string() : drawnRows});
 }
 
 void TradePanelHost::clearExecutions() {

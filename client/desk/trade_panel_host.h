@@ -52,7 +52,8 @@ class TradePanelHost final : public ITradePanelHost {
   void setListButtons(bool allSelected);                                   // 1425 twice: "全部" and "可撤"
   void positionCommand(ListOp op, int row, const std::string& text = {});  // 1324
   // 1424: mode 0 full reload, 1 rows added at the top, 2 rows added at the end.
-  void reloadOrders(std::size_t rowCount, const std::string& allRows, int mode);
+  // drawnRows: the rows with each price to its own contract's decimals.
+  void reloadOrders(std::size_t rowCount, const std::string& allRows, int mode, const std::string& drawnRows = {});
   int heldOrderRows() const { return m_heldOrderRows; }
   void clearExecutions();                                    // 1524 op 3
   void appendExecution(const std::string& text);             // 1524 op 0, then op 4

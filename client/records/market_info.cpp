@@ -20,4 +20,19 @@ MarketRules marketRulesFor(std::string_view marketCode) {
   return {2, "0.00001", 1, "1"};
 }
 
+std::string_view marketName(std::string_view marketCode) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kNames{{
+      {"CL", "原油"},
+      {"GC", "黄金"},
+      {"SI", "白银"},
+      {"ASM", "美股"},
+      {"FEC", "外汇"},
+      {"CSM", "A股"},
+  }};
+  for (const auto& [prefix, name] : kNames) {
+    if (marketCode.starts_with(prefix)) return name;
+  }
+  return {};
+}
+
 }  // namespace velmora::market

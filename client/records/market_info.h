@@ -29,6 +29,10 @@ struct MarketRules {
 // "ASM", "FEC", "CSM"); any other code gets 2 decimals, tick "0.00001", lot 1.
 MarketRules marketRulesFor(std::string_view marketCode);
 
+// The board name of a market by the first letters of its code ("CL" 原油,
+// "GC" 黄金, "SI" 白银, "ASM" 美股, "FEC" 外汇, "CSM" A股); empty for others.
+std::string_view marketName(std::string_view marketCode);
+
 // For a contract code that no board holds.
 constexpr MarketRules kRulesForUnknownCode{2, "0.01", 1, "1"};
 

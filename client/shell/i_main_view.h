@@ -30,8 +30,9 @@ class IMainView : public IMessageBox {
   virtual std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string& userName, bool live) = 0;
   virtual void showLoginWindow(gateway::ILogin& login, const std::string& caption, std::function<void()> shown) = 0;
 
-  // The caption tab buttons ("  交易", "  补单") and the upper and lower areas.
-  virtual void buildFrame() = 0;
+  // The caption tab buttons ("  交易", and "  补单" for the operator only) and
+  // the upper and lower areas.
+  virtual void buildFrame(bool consoleTab) = 0;
   virtual void createStatusBar(int paneCount) = 0;
   virtual void setStatusText(int pane, const std::string& text) = 0;
 
@@ -45,10 +46,13 @@ class IMainView : public IMessageBox {
   // Message box captioned "Velmora" with OK and Cancel; true for OK.
   virtual bool askOkCancel(const std::string& text) = 0;
 
-  // Runs the window's modal loop until endModal() or a confirmed close.
+  // Runs the window's modal loop until endModal() or a confirmed close;
+  // kModalLogout when the user logged out (系统 > 注销).
   virtual int runModal() = 0;
   virtual void endModal(int result) = 0;
 };
+
+inline constexpr int kModalLogout = 2;
 
 // What the window reports to its core. GUI thread.
 class IMainViewEvents {

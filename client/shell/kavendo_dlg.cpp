@@ -217,7 +217,8 @@ void CKavendoDlg::initAfterLogin() {
   // 11.
   call(m_hooks.buildConnections, quoteOnly);
   // 12.
-  m_view.buildFrame();
+  m_operatorLogin = !quoteOnly && m_hooks.hasProxyTradeConnection && m_hooks.hasProxyTradeConnection();
+  m_view.buildFrame(m_operatorLogin);
   call(m_hooks.createBoards);
   call(m_hooks.createConsole);
   call(m_hooks.startShareListThread);
@@ -278,7 +279,7 @@ void CKavendoDlg::onClientResized(int clientHeight) {
 void CKavendoDlg::onCaptionTab(int index) {
   if (index == 0) {
     call(m_hooks.showTradingDesk);
-  } else if (index == 1) {
+  } else if (index == 1 && m_operatorLogin) {
     call(m_hooks.toggleConsole);
   }
 }

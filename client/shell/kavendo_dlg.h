@@ -172,6 +172,8 @@ class CKavendoDlg final : public IMainViewEvents {
   std::optional<std::string> m_rememberedUser;
   std::atomic<bool> m_versionNoticeShown{false};
   bool m_timersRunning = false;
+  // Logged in with the proxy servers: the console is the operator's.
+  bool m_operatorLogin = false;
 
   std::shared_ptr<deploy::ServerLists> m_serverLists;
   std::shared_ptr<gateway::ILogin> m_login;

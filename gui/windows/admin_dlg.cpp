@@ -117,6 +117,10 @@ CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::str
   layoutControls();
 }
 
+void CAdminDlg::setPriceDecimals(std::function<int(const std::string& code)> decimals) {
+  m_historyDialog->setPriceDecimals(std::move(decimals));
+}
+
 CAdminDlg::~CAdminDlg() = default;
 
 void CAdminDlg::addPanel(QWidget* panel, const QString& title) {

@@ -39,6 +39,8 @@ class CAdminDlg final : public QWidget, public replenish::IConsoleView {
   // boards the strategy editor offers.
   CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::string>()> boardNames, QWidget* parent = nullptr);
   ~CAdminDlg() override;
+  // The contract's price decimals by code, for the history's prices as drawn.
+  void setPriceDecimals(std::function<int(const std::string& code)> decimals);
 
   // The core the buttons drive; null disconnects them.
   void setConsole(replenish::ReplenishConsole* console) { m_console = console; }

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include "gui/controls/drawn_number.h"
+
 namespace velmora::ui {
 
 QColor cellColour(market::CellColour colour) {
@@ -43,7 +45,7 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
       const auto& cell =
           m_board.cells(m_page, static_cast<std::size_t>(index.row()))[static_cast<std::size_t>(index.column())];
-      return QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+      return drawnNumber(QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size())));
     }
     case Qt::ForegroundRole: {
       const auto& cell =
@@ -64,7 +66,47 @@ QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int ro
   if (role == Qt::DisplayRole)
     return QString::fromUtf8(market::kBoardColumns[static_cast<std::size_t>(section)].header);
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  if (role == Qt::ToolTipRole) return columnTip(section);
   return {};
+}
+
+QString BoardModel::columnTip(int column) {
+  switch (column) {
+    case 0:
+      return tr("序号：行号；红色为主力合约");
+    case 1:
+      return tr("代码：合约代码");
+    case 2:
+      return tr("名称：合约名称，“(主力)”为主力合约");
+    case 3:
+      return tr("最新价：最近一笔成交价；高于昨收为红，低于为绿");
+    case 4:
+      return tr("涨跌：最新价减昨收盘价");
+    case 5:
+      return tr("买量：买一价上的挂单数量");
+    case 6:
+      return tr("买价：当前最高买入报价（买一）");
+    case 7:
+      return tr("卖价：当前最低卖出报价（卖一）");
+    case 8:
+      return tr("卖量：卖一价上的挂单数量");
+    case 9:
+      return tr("成交量：当日累计成交数量");
+    case 10:
+      return tr("现手：最近一笔成交的数量");
+    case 11:
+      return tr("最高价：当日最高成交价");
+    case 12:
+      return tr("最低价：当日最低成交价");
+    case 13:
+      return tr("开盘：当日第一笔成交价");
+    case 14:
+      return tr("幅度：涨跌占昨收盘价的百分比");
+    case 15:
+      return tr("昨收盘价：上一交易日的收盘价，涨跌的比较基准");
+    default:
+      return {};
+  }
 }
 
 }  // namespace velmora::ui

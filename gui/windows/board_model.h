@@ -25,6 +25,8 @@ class BoardModel final : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  // What a column header's figure means (its tooltip).
+  static QString columnTip(int column);
 
  private:
   const market::QuoteBoard& m_board;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "client/gateway/connection_lookup.h"
+#include "client/records/market_info.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::ui {
@@ -17,7 +19,52 @@ QString text(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+QString marketTitle(const std::string& role) {
+  const std::string_view name = market::marketName(role);
+  if (name == "原油") return ConnectionStatusDialog::tr("原油");
+  if (name == "黄金") return ConnectionStatusDialog::tr("黄金");
+  if (name == "白银") return ConnectionStatusDialog::tr("白银");
+  if (name == "美股") return ConnectionStatusDialog::tr("美股");
+  if (name == "外汇") return ConnectionStatusDialog::tr("外汇");
+  if (name == "A股") return ConnectionStatusDialog::tr("A股");
+  return text(role);
+}
+
+QString stateTitle(const std::string& state) {
+  if (state == "已连接") return ConnectionStatusDialog::tr("已连接");
+  if (state == "连接中") return ConnectionStatusDialog::tr("连接中");
+  if (state == "未连接") return ConnectionStatusDialog::tr("未连接");
+  if (state == "已停止") return ConnectionStatusDialog::tr("已停止");
+  if (state == "空闲") return ConnectionStatusDialog::tr("空闲");
+  return text(state);
+}
+
+QColor stateColour(const std::string& state) {
+  if (state == "已连接") return theme::kFall;
+  if (state == "空闲") return theme::kDimText;
+  return theme::kRise;
+}
+
 }  // namespace
+
+QString ConnectionStatusDialog::connectionTitle(int type, const std::string& role) {
+  switch (type) {
+    case gateway::kTypeMarketData:
+      return tr("%1行情").arg(marketTitle(role));
+    case gateway::kTypeDepth:
+      return tr("%1五档").arg(marketTitle(role));
+    case gateway::kTypeTrade:
+      return tr("交易");
+    case gateway::kTypeQuery:
+      return tr("查询");
+    case gateway::kTypeProxyTrade:
+      return tr("代理交易");
+    case gateway::kTypeProxyQuery:
+      return tr("代理查询");
+    default:
+      return QStringLiteral("%1_%2").arg(type).arg(text(role));
+  }
+}
 
 ConnectionStatusDialog::ConnectionStatusDialog(ReportSource source, QWidget* parent)
     : QDialog(parent), m_source(std::move(source)) {
@@ -65,15 +112,16 @@ void ConnectionStatusDialog::refresh() {
   m_table->setRowCount(static_cast<int>(report.rows.size()));
   int r = 0;
   for (const auto& row : report.rows) {
-    const QString cells[] = {text(row.key),
+    const QString cells[] = {connectionTitle(row.type, row.role),
                              text(row.host) + ":" + QString::number(row.port),
-                             text(row.state),
+                             stateTitle(row.state),
                              text(deploy::formatConnectTime(row.connectMicros)),
                              text(deploy::formatLocalTime(row.connectedAt)),
                              QString::number(row.connects > 0 ? row.connects - 1 : 0)};
     for (int c = 0; c < 6; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (c == 2) item->setForeground(row.state == "已连接" ? theme::kFall : theme::kRise);
+      if (c == 0) item->setToolTip(text(row.key));
+      if (c == 2) item->setForeground(stateColour(row.state));
       m_table->setItem(r, c, item);
     }
     ++r;

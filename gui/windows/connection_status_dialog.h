@@ -22,6 +22,8 @@ class ConnectionStatusDialog final : public QDialog {
   explicit ConnectionStatusDialog(ReportSource source, QWidget* parent = nullptr);
 
   void refresh();
+  // "原油行情", "交易", ... by the connection's type and role (market code).
+  static QString connectionTitle(int type, const std::string& role);
   QTableWidget* table() const { return m_table; }
   QLabel* clockLabel() const { return m_clock; }
 

@@ -123,12 +123,18 @@ void MainWindow::createMenuBar() {
     ConnectionStatusDialog dialog(m_connectionReport, this);
     dialog.exec();
   });
+  QAction* logout = system->addAction(tr("注销"), this, [this] { requestLogout(); });
+  logout->setObjectName("logoutAction");
   system->addAction(QStringLiteral("退出"), this, [this] { close(); });
   QMenu* reports = m_menuBar->addMenu(QStringLiteral("报表"));
   reports->addAction(QStringLiteral("历史委托"), this, [this] { openOrderHistoryTab(); });
   reports->addAction(QStringLiteral("历史订单查询"), this, [this] { openOrderHistory(); });
   QMenu* help = m_menuBar->addMenu(QStringLiteral("帮助"));
   help->addAction(QStringLiteral("快捷键"), this, [this] { openShortcuts(); });
+  help->addAction(tr("使用指南"), this, [this] {
+    UserGuideDialog dialog(this);
+    dialog.exec();
+  });
   QMenu* about = m_menuBar->addMenu(QStringLiteral("关于"));
   about->addAction(QStringLiteral("关于 Velmora(&A)..."), this, [this] {
     AboutDialog dialog(this);
@@ -136,6 +142,12 @@ void MainWindow::createMenuBar() {
   });
   m_menuBar->show();
   layoutChildren();
+}
+
+void MainWindow::requestLogout() {
+  if (!m_loop) return;  // not logged in
+  if (!askOkCancelBox(this, tr("确定要注销并回到登录窗口吗？"))) return;
+  endModal(shell::kModalLogout);
 }
 
 void MainWindow::setShortcutTable(std::vector<shell::HotkeyBinding> bindings, QString settingsFile) {
@@ -165,6 +177,7 @@ void MainWindow::openOrderHistory() {
     return;
   }
   CSearchOrderDlg dialog(m_orderDatabases->orders(), this);
+  dialog.setPriceDecimals(m_priceDecimals);
   dialog.exec();
 }
 
@@ -195,10 +208,14 @@ void MainWindow::showLoginWindow(gateway::ILogin& login, const std::string& capt
   });
 }
 
-void MainWindow::buildFrame() {
+void MainWindow::buildFrame(bool consoleTab) {
   if (m_tabs[0]) return;
   m_tabs[0] = addCaptionTab(QStringLiteral("  交易"));
   m_tabs[1] = addCaptionTab(QStringLiteral("  补单"));
+  m_tabs[0]->setToolTip(tr("显示交易面板"));
+  m_tabs[1]->setToolTip(tr("显示或隐藏补单系统"));
+  // A customer has no console: the tab would only say its servers are missing.
+  m_tabs[1]->setVisible(consoleTab);
   m_tabs[0]->setChecked(true);
   connect(m_tabs[0], &QAbstractButton::clicked, this, [this] {
     m_tabs[0]->setChecked(true);

@@ -45,6 +45,8 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   // after the login and must outlive the window's use of them.
   void setOrderDatabases(store::OrderDatabases* databases) { m_orderDatabases = databases; }
   void openOrderHistory();
+  // The contract's price decimals by code, for the history's prices as drawn.
+  void setPriceDecimals(std::function<int(const std::string& code)> decimals) { m_priceDecimals = std::move(decimals); }
   // What the "连接状态" item of the "系统" menu shows.
   void setConnectionReportSource(std::function<deploy::ConnectionReport()> source) {
     m_connectionReport = std::move(source);
@@ -53,6 +55,8 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   // What 帮助 > 快捷键 shows: the user's table once loaded (the defaults before).
   void setShortcutTable(std::vector<shell::HotkeyBinding> bindings, QString settingsFile);
   void openShortcuts();
+  // 系统 > 注销: after a question, ends the window's loop with kModalLogout.
+  void requestLogout();
   // 报表 > 历史委托: the trading panel's 交易历史.
   void openOrderHistoryTab();
 
@@ -64,7 +68,7 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   void setButtonChecked(int index, bool checked) override;
   std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string& userName, bool live) override;
   void showLoginWindow(gateway::ILogin& login, const std::string& caption, std::function<void()> shown) override;
-  void buildFrame() override;
+  void buildFrame(bool consoleTab) override;
   void createStatusBar(int paneCount) override;
   void setStatusText(int pane, const std::string& text) override;
   void showWindowMaximized() override;
@@ -121,6 +125,7 @@ class MainWindow final : public FrameWindow, public shell::IMainView {
   std::function<bool(QKeyEvent*)> m_keyRouter;
   QByteArray m_rememberedGeometry;
   std::function<deploy::ConnectionReport()> m_connectionReport;
+  std::function<int(const std::string&)> m_priceDecimals;
   std::vector<shell::HotkeyBinding> m_shortcuts = shell::defaultHotkeys();
   QString m_shortcutFile;
 };

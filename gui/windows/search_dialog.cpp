@@ -193,14 +193,31 @@ bool ContractSearch::handleKey(const QKeyEvent* event) {
   } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
     base = static_cast<char>('a' + (key - Qt::Key_A));
   } else {
-    return false;
+    return m_open && forwardToOpenWindow(event);
   }
   // The text carries Caps Lock and Shift as the keyboard applied them.
   QString text = event->text();
   bool upper = text.size() == 1 && text[0].isUpper();
   auto character = market::searchCharacter(base, upper, false);
   if (!character) return false;
+  // Keys typed before the window manager gives the new window the keyboard
+  // still reach the board or the chart: they belong to the open search.
+  if (m_open) return forwardToOpenWindow(event, *character);
   return open(*character);
+}
+
+bool ContractSearch::forwardToOpenWindow(const QKeyEvent* event, std::optional<char> character) {
+  if (m_dialog == nullptr) return false;
+  QLineEdit* edit = m_dialog->edit();
+  if (character) {
+    edit->insert(QString(QChar::fromLatin1(*character)));
+    return true;
+  }
+  if (event->key() == Qt::Key_Backspace) {
+    edit->backspace();
+    return true;
+  }
+  return false;
 }
 
 bool ContractSearch::open(char character) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ class ContractSearch {
       : m_store(store), m_hub(hub), m_owner(owner) {}
 
   // For a letter or digit key (not with Ctrl or Alt): opens the window
-  // pre-filled with its character and returns true after it closed.
+  // pre-filled with its character and returns true after it closed. While
+  // the window is open, letters, digits and Backspace go to its edit.
   bool handleKey(const QKeyEvent* event);
   bool open(char character);
   bool isOpen() const { return m_open; }
@@ -87,6 +89,8 @@ class ContractSearch {
   const market::ContractMatcher& matcher() const { return m_matcher; }
 
  private:
+  bool forwardToOpenWindow(const QKeyEvent* event, std::optional<char> character = std::nullopt);
+
   const market::ContractStore& m_store;
   platform::Hub& m_hub;
   QWidget* m_owner;

@@ -9,11 +9,19 @@
 #include <QVBoxLayout>
 
 #include "client/desk/search_order_query.h"
+#include "client/market/price_text.h"
+#include "client/records/market_info.h"
+#include "gui/controls/drawn_number.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::ui {
 
 namespace {
+
+constexpr int kCodeColumn = 2;
+constexpr int kPriceColumn = 5;
+constexpr int kFeeColumn = 9;
+constexpr int kAverageColumn = 10;
 
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -102,8 +110,14 @@ void CSearchOrderDlg::runQuery() {
     m_list->setRowCount(static_cast<int>(rows->size()));
     for (int r = 0; r < static_cast<int>(rows->size()); ++r) {
       const auto& row = (*rows)[static_cast<std::size_t>(r)];
+      const int decimals =
+          m_decimals ? m_decimals(row[kCodeColumn]) : market::marketRulesFor(row[kCodeColumn]).precision;
       for (int c = 0; c < static_cast<int>(row.size()); ++c) {
-        m_list->setItem(r, c, new QTableWidgetItem(fromUtf8(row[static_cast<std::size_t>(c)])));
+        // The rows keep the stored texts; prices are drawn to the contract's decimals.
+        std::string shown = row[static_cast<std::size_t>(c)];
+        if (c == kPriceColumn || c == kAverageColumn) shown = market::formatPrice(shown, decimals);
+        if (c == kFeeColumn) shown = market::formatPrice(shown, 2);
+        m_list->setItem(r, c, new QTableWidgetItem(drawnNumber(fromUtf8(shown))));
       }
     }
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 class QDateEdit;
 class QLabel;
@@ -31,6 +33,9 @@ class CSearchOrderDlg final : public QDialog {
   QPushButton* queryButton() const { return m_query; }
   QLabel* statusText() const { return m_status; }
   QTableWidget* list() const { return m_list; }
+  // The contract's price decimals by code, for the prices as drawn; without
+  // it they are drawn by the first letters of the code as a market code.
+  void setPriceDecimals(std::function<int(const std::string& code)> decimals) { m_decimals = std::move(decimals); }
 
  public slots:
   void runQuery();
@@ -42,6 +47,7 @@ class CSearchOrderDlg final : public QDialog {
   QPushButton* m_query = nullptr;
   QLabel* m_status = nullptr;
   QTableWidget* m_list = nullptr;
+  std::function<int(const std::string&)> m_decimals;
 };
 
 }  // namespace velmora::ui

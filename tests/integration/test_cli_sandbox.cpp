@@ -187,7 +187,13 @@ TEST_F(CliAgainstSandbox, ConnectionsCommandShowsStateConnectTimeAndTheReconnect
   ASSERT_NE(trade, std::string::npos) << line;
   std::string row = line.substr(trade, line.find('}', trade) - trade);
   EXPECT_NE(row.find(R"("state":"已连接")"), std::string::npos) << row;
+  EXPECT_NE(row.find(R"("name":"交易")"), std::string::npos) << row;
   EXPECT_NE(row.find(R"("reconnects":1)"), std::string::npos) << row;
+  // Market feeds are named by their market; a depth feed no chart asked for is idle.
+  EXPECT_NE(line.find(R"("role":"CL","name":"原油行情")"), std::string::npos) << line;
+  auto depth = line.find(R"("name":"原油五档")");
+  ASSERT_NE(depth, std::string::npos) << line;
+  EXPECT_NE(line.substr(depth, line.find('}', depth) - depth).find(R"("state":"空闲")"), std::string::npos) << line;
   EXPECT_EQ(row.find(R"("connectMs":null)"), std::string::npos) << row;
   // No Horavel in this installation: the offset was never measured.
   EXPECT_NE(line.find(R"("clock":{"measured":false,"offset":0)"), std::string::npos) << line;
@@ -198,6 +204,26 @@ TEST_F(CliAgainstSandbox, UpdateCheckCommandWithoutAnAddressSaysTheServerFailed)
   ASSERT_TRUE(sawLine(kTradeUp));
   m_in.push("update-check");
   EXPECT_TRUE(sawLine(R"({"cmd":"update-check","result":0,"text":"更新服务器连接失败！","enabled":"1"})"));
+}
+
+TEST_F(CliAgainstSandbox, HelpTextsArePrintedAndLogoutEndsTheSessionInOrder) {
+  startCustomer();
+  ASSERT_TRUE(sawLine(kTradeUp));
+  m_in.push("about");
+  ASSERT_TRUE(sawLine(R"({"cmd":"about","result":0,"version":")"));
+  std::string about = m_out.lines()[static_cast<std::size_t>(firstLine(R"({"cmd":"about")"))];
+  for (const char* library :
+       {"Qt 6", "SQLCipher", "OpenSSL", "libcurl", "jansson", "gSOAP", "Asio", "CLI11", "spdlog"}) {
+    EXPECT_NE(about.find(std::string(R"({"name":")") + library + "\""), std::string::npos)
+        << library << " in " << about;
+  }
+  m_in.push("guide");
+  ASSERT_TRUE(sawLine(R"({"cmd":"guide","result":0,"text":"# Velmora 使用指南)"));
+  m_in.push("logout");
+  ASSERT_TRUE(sawLine(R"({"cmd":"logout","result":0})"));
+  m_in.close();
+  m_client.join();
+  EXPECT_EQ(m_exit, 0);
 }
 
 TEST_F(CliAgainstSandbox, RefusedReloginFallsBackToTheGatewayAndReconnects) {

@@ -21,6 +21,7 @@ struct RecordingPanel : desk::ITradePanel {
   std::vector<std::string> log;  // "1424 0 0 text" ...
   std::vector<desk::PanelStatusRecord> statuses;
   std::vector<desk::PanelContractInfo> infos;
+  std::vector<desk::PanelListCommand> orderCommands;
 
   void list(int n, const desk::PanelListCommand& r) {
     log.push_back(std::to_string(n) + " " + std::to_string(static_cast<int>(r.op)) + " " + std::to_string(r.row) +
@@ -32,7 +33,10 @@ struct RecordingPanel : desk::ITradePanel {
   }
   void contractInfo(const desk::PanelContractInfo& r) override { infos.push_back(r); }
   void positionList(const desk::PanelListCommand& r) override { list(1324, r); }
-  void orderList(const desk::PanelListCommand& r) override { list(1424, r); }
+  void orderList(const desk::PanelListCommand& r) override {
+    orderCommands.push_back(r);
+    list(1424, r);
+  }
   void listButton(const desk::PanelListButton& r) override {
     log.push_back("1425 " + r.text + " " + std::to_string(r.selected));
   }

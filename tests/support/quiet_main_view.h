@@ -21,7 +21,7 @@ class QuietMainView final : public shell::IMainView {
   void setButtonChecked(int, bool) override {}
   std::shared_ptr<gateway::ILogin> createLoginWindow(const std::string&, bool) override { return nullptr; }
   void showLoginWindow(gateway::ILogin&, const std::string&, std::function<void()>) override {}
-  void buildFrame() override {}
+  void buildFrame(bool) override {}
   void createStatusBar(int) override {}
   void setStatusText(int, const std::string&) override {}
   void showWindowMaximized() override {}

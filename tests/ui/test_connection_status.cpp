@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "gui/controls/menu_bar.h"
+#include "gui/controls/theme.h"
 #include "gui/windows/connection_status_dialog.h"
 #include "gui/windows/main_window.h"
 #include "platform/hub.h"
@@ -21,8 +22,10 @@ namespace {
 
 deploy::ConnectionReport sampleReport() {
   deploy::ConnectionReport report;
-  report.rows.push_back({"3_TRADE", "TRADE", "127.0.0.1", 17001, "已连接", 420, std::time(nullptr), 2});
-  report.rows.push_back({"4_QUERY", "QUERY", "127.0.0.1", 17002, "连接中", -1, 0, 0});
+  report.rows.push_back({"3_TRADE", 3, "TRADE", "交易", "127.0.0.1", 17001, "已连接", 420, std::time(nullptr), 2});
+  report.rows.push_back({"4_QUERY", 4, "QUERY", "查询", "127.0.0.1", 17002, "连接中", -1, 0, 0});
+  report.rows.push_back({"1_CL", 1, "CL", "原油行情", "127.0.0.1", 17010, "已连接", 300, std::time(nullptr), 1});
+  report.rows.push_back({"2_ASM", 2, "ASM", "美股五档", "127.0.0.1", 17011, "空闲", -1, 0, 0});
   report.clock = {true, 600, 20261217, std::time(nullptr)};
   return report;
 }
@@ -46,8 +49,16 @@ TEST(ConnectionStatus, RowsShowStateConnectTimeAndReconnectsAndTheOffsetBelow) {
     return sampleReport();
   });
   QTableWidget* table = dialog.table();
-  ASSERT_EQ(table->rowCount(), 2);
-  EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("3_TRADE"));
+  ASSERT_EQ(table->rowCount(), 4);
+  // Names a person knows; the key stays at hand as the tooltip.
+  QStringList names;
+  for (int r = 0; r < table->rowCount(); ++r) names << table->item(r, 0)->text();
+  EXPECT_EQ(names, (QStringList{"交易", "查询", "原油行情", "美股五档"}));
+  EXPECT_EQ(table->item(0, 0)->toolTip(), QStringLiteral("3_TRADE"));
+  // A depth feed no chart watches is idle, grey, not a red fault.
+  EXPECT_EQ(table->item(3, 2)->text(), QStringLiteral("空闲"));
+  EXPECT_EQ(table->item(3, 2)->foreground().color(), ui::theme::kDimText);
+  EXPECT_EQ(table->item(0, 2)->foreground().color(), ui::theme::kFall);
   EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("127.0.0.1:17001"));
   EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("已连接"));
   EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("0.42 ms"));

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <thread>
 
+#include "client/shell/help_texts.h"
 #include "client/shell/kavendo_dlg.h"
 #include "gui/components/ribbona/button_bar.h"
 #include "gui/controls/caption_button.h"
 #include "gui/controls/menu_bar.h"
 #include "gui/controls/pane_status_bar.h"
 #include "gui/controls/theme.h"
+#include "gui/windows/about_dialog.h"
 #include "gui/windows/main_window.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -36,14 +41,17 @@ struct MainWindowTest : ::testing::Test {
   std::vector<std::string> order;
   std::unique_ptr<ui::MainWindow> window;
   std::unique_ptr<shell::CKavendoDlg> dlg;
+  bool operatorLogin = true;
 
-  void SetUp() override {
+  void SetUp() override { start(); }
+  void start() {
     for (const char* d : {"bin", "test", "usr"}) std::filesystem::create_directories(dir.path() + "/" + d);
     dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex + "\n");
     shell::MainWindowHooks hooks;
     hooks.stopAllConnections = [this] { order.push_back("stopAll"); };
     hooks.toggleConsole = [this] { order.push_back("console"); };
     hooks.showTradingDesk = [this] { order.push_back("desk"); };
+    hooks.hasProxyTradeConnection = [this] { return operatorLogin; };
     hooks.shutdownThreadWork = [this] { hub.send(Msg::Quote); };  // a reader still sending
     window = std::make_unique<ui::MainWindow>(hub);
     dlg = std::make_unique<shell::CKavendoDlg>(
@@ -96,6 +104,102 @@ TEST_F(MainWindowTest, TwoOutdatedClientMessagesShowTheNoticeOnce) {
   EXPECT_EQ(order, std::vector<std::string>{"stopAll"});
   hub.send(Msg::ConnectionState, gateway::kRoleTrade, gateway::kLost);
   EXPECT_EQ(window->statusBar()->paneText(1), QStringLiteral("交易服务器：强制退出"));
+}
+
+QAction* menuAction(ui::MainWindow& window, const QString& menu, const QString& item) {
+  for (QAction* top : window.menuBarWidget()->actions()) {
+    if (top->text() != menu || top->menu() == nullptr) continue;
+    for (QAction* a : top->menu()->actions()) {
+      if (a->text() == item) return a;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(MainWindowTest, LogoutAsksThenEndsTheWindowForTheLoginWindow) {
+  QAction* logout = menuAction(*window, "系统", "注销");
+  ASSERT_NE(logout, nullptr);
+  MessageBoxAnswerer answerer({QMessageBox::Cancel, QMessageBox::Ok});
+  bool stayedAfterCancel = false;
+  QTimer::singleShot(0, window.get(), [&] {
+    logout->trigger();
+    stayedAfterCancel = window->isInModalLoop();
+    logout->trigger();
+  });
+  QTimer::singleShot(20000, window.get(), [&] { window->endModal(-1); });  // never hang the suite
+  EXPECT_EQ(window->runModal(), shell::kModalLogout);
+  EXPECT_TRUE(stayedAfterCancel);
+  EXPECT_EQ(answerer.texts.size(), 2);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpShowsTheGuideAndAboutTheVersionAndTheLibraryLicences) {
+  EXPECT_NE(menuAction(*window, "帮助", "快捷键"), nullptr);
+  EXPECT_NE(menuAction(*window, "帮助", "使用指南"), nullptr);
+  ui::UserGuideDialog guide;
+  EXPECT_TRUE(guide.guideText().contains(QStringLiteral("智能键盘")));
+  EXPECT_FALSE(guide.guideText().contains(QStringLiteral("| F5 |"))) << "the Markdown is rendered, not shown raw";
+  ui::AboutDialog about;
+  EXPECT_TRUE(about.findChild<QLabel*>("aboutVersion")->text().contains(QString::fromLatin1(shell::programVersion())));
+  QStringList libraries;
+  for (int r = 0; r < about.libraries()->rowCount(); ++r) libraries << about.libraries()->item(r, 0)->text();
+  for (const char* name : {"Qt 6", "SQLCipher", "OpenSSL", "libcurl", "jansson", "gSOAP", "Asio", "CLI11", "spdlog"}) {
+    EXPECT_TRUE(libraries.contains(QString::fromUtf8(name))) << name;
+  }
+  QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    about.show();
+    guide.show();
+    processUntil([] { return false; }, 200);
+    EXPECT_TRUE(about.grab().save(folder + "/about.png"));
+    EXPECT_TRUE(guide.grab().save(folder + "/user_guide.png"));
+  }
+}
+
+TEST(PaneStatusBar, TheConnectionTextsStayWholeInANarrowWindow) {
+  const QStringList texts{QStringLiteral("欢迎使用 Velmora"),
+                          QStringLiteral("交易服务器：连接成功"),
+                          QStringLiteral("查询服务器：连接成功"),
+                          QStringLiteral("代理交易服务器：连接成功"),
+                          QString(),
+                          QStringLiteral("服务器时间:  2026-12-17 05:05:18")};
+  for (int width : {680, 900, 1400}) {  // a small window, a half screen, a wide one
+    ui::PaneStatusBar bar(6);
+    for (int i = 0; i < 6; ++i) bar.setPaneText(i, texts[i]);
+    bar.resize(width, ui::PaneStatusBar::kHeight);
+    bar.show();
+    processUntil([] { return false; }, 20);
+    for (int i = 1; i < 6; ++i) {
+      auto* pane = bar.findChild<QLabel*>(QStringLiteral("statusPane%1").arg(i));
+      ASSERT_NE(pane, nullptr);
+      EXPECT_EQ(bar.shownText(i), texts[i]) << width << " pane " << i;
+      if (texts[i].isEmpty()) continue;
+      EXPECT_LE(pane->geometry().right(), width) << width << " pane " << i;
+      EXPECT_GE(pane->width(), QFontMetrics(pane->font()).horizontalAdvance(texts[i])) << width << " pane " << i;
+    }
+  }
+  // Narrower than the texts together: each keeps its state at its end, the whole text as the tooltip.
+  ui::PaneStatusBar bar(6);
+  for (int i = 0; i < 6; ++i) bar.setPaneText(i, texts[i]);
+  bar.resize(584, ui::PaneStatusBar::kHeight);
+  bar.show();
+  processUntil([] { return false; }, 20);
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(bar.shownText(i).endsWith(QStringLiteral("连接成功"))) << i;
+  EXPECT_TRUE(bar.shownText(5).endsWith(QStringLiteral("05:05:18"))) << bar.shownText(5).toStdString();
+}
+
+TEST_F(MainWindowTest, ACustomerHasNoConsoleTab) {
+  EXPECT_FALSE(window->captionTab(1)->isHidden());  // the operator's
+  window->setEvents(nullptr);
+  dlg.reset();
+  window.reset();
+  operatorLogin = false;
+  start();
+  window->show();
+  EXPECT_TRUE(window->captionTab(0)->isVisible());
+  EXPECT_FALSE(window->captionTab(1)->isVisible());
+  dlg->onCaptionTab(1);
+  EXPECT_TRUE(order.empty());
 }
 
 TEST_F(MainWindowTest, FrameMenuButtonAndStatusBarsAreInPlace) {

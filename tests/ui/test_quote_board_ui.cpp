@@ -11,6 +11,7 @@
 #include "client/market/store_handlers.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
+#include "gui/controls/drawn_number.h"
 #include "gui/windows/board_host.h"
 #include "gui/windows/board_model.h"
 #include "gui/windows/main_window.h"
@@ -68,14 +69,15 @@ struct Client {
     for (auto& [code, name, weight] : contracts) l.contracts[code] = {code, name, weight, "NULL"};
     hub.send(Msg::ContractList, l);
   }
-  void quote(const std::string& code, const std::string& last, int stale = 0) {
+  void quote(const std::string& code, const std::string& last, int stale = 0, const std::string& change = "0.500000",
+             const std::string& changePercent = "5.000000") {
     market::QuoteMessage m;
     m.stale = stale;
     m.latest.code = code;
     m.latest.last = last;
     m.latest.prevClose = "10.00";
-    m.latest.change = "0.500000";
-    m.latest.changePercent = "5.000000";
+    m.latest.change = change;
+    m.latest.changePercent = changePercent;
     m.latest.volume = "77";
     // The worker waits for the GUI thread, so this thread dispatches until it is through.
     std::atomic<bool> sent{false};
@@ -243,6 +245,73 @@ TEST_F(QuoteBoardUiTest, TypingOnTheBoardOpensTheSearchRankedAndEnterSelectsTheC
   EXPECT_EQ(colours[2], QColor(0, 0, 128));
   EXPECT_EQ(c.host->board().selectedCode(), std::optional<std::string>("CLN6"));
   EXPECT_FALSE(c.host->search().isOpen());
+}
+
+TEST_F(QuoteBoardUiTest, EveryLetterTypedWhileTheSearchOpensReachesIt) {
+  Client c(dir.path());
+  c.window.show();
+  c.list("GC", "黄金", {{"GCZ6", "黄金2612", 3}, {"GCQ6", "黄金2608", 2}});
+  auto* table = c.tabs().table(0);
+  table->setFocus();
+  // Until the window manager hands the keyboard to the new window, the keys
+  // still arrive where the first one was typed: 20 ms apart, as a person types.
+  QString typed;
+  std::vector<std::unique_ptr<QTimer>> keys;
+  int delay = 20;
+  for (Qt::Key key : {Qt::Key_C, Qt::Key_Z, Qt::Key_6}) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [table, key] { QTest::keyClick(table, key); });
+    timer->start(delay);
+    keys.push_back(std::move(timer));
+    delay += 20;
+  }
+  QTimer::singleShot(delay + 100, [&] {
+    auto* dialog = c.window.findChild<ui::CSearchDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    typed = dialog->edit()->text();
+    dialog->reject();
+  });
+  QTest::keyClick(table, Qt::Key_G);
+  EXPECT_EQ(typed, "gcz6");
+}
+
+TEST_F(QuoteBoardUiTest, TheWindowComesBackWithItsSizeAndPlace) {
+  {
+    Client c(dir.path());
+    c.window.showNormal();  // the caption's restore button
+    c.window.setGeometry(60, 50, 900, 640);
+    ASSERT_TRUE(processUntil([&] { return c.window.size() == QSize(900, 640); }));
+    c.window.endModal(0);  // closed: hidden before the memory is written
+    c.dlg->shutdown();
+  }
+  Client again(dir.path());
+  ASSERT_TRUE(processUntil([&] { return again.window.isVisible(); }));
+  EXPECT_FALSE(again.window.isMaximized());
+  EXPECT_EQ(again.window.size(), QSize(900, 640));
+  EXPECT_EQ(again.window.pos(), QPoint(60, 50));
+}
+
+TEST_F(QuoteBoardUiTest, FallingFiguresAreDrawnWithAMinusSignAndTheHeadersExplainThem) {
+  Client c(dir.path());
+  c.window.show();
+  c.list("CL", "原油", {{"CLN6", "原油2607", 3}});
+  c.quote("CLN6", "9.50", 0, "-0.500000", "-5.000000");
+  ASSERT_TRUE(processUntil([&] { return !c.text("原油", 0, 4).isEmpty(); }));
+  // The stored texts keep "-"; the drawn ones carry U+2212, which every font draws as a minus.
+  const QString minus(QChar(0x2212));
+  EXPECT_EQ(c.text("原油", 0, 4), minus + "0.50");
+  EXPECT_EQ(c.text("原油", 0, 14), minus + "5.00%");
+  auto* model = c.tabs().model(c.page("原油"));
+  for (int column = 0; column < model->columnCount(); ++column) {
+    EXPECT_FALSE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty()) << column;
+  }
+  // Only signs change: dates, codes and ranges keep their hyphens.
+  const std::pair<QString, QString> cases[] = {
+      {"-1.57", minus + "1.57"},           {"-.5", minus + ".5"}, {"美元 -5980.00", "美元 " + minus + "5980.00"},
+      {"2026-12-17", "2026-12-17"},        {"ES-1", "ES-1"},      {"-", "-"},
+      {"盈亏：-3", "盈亏：" + minus + "3"}};
+  for (const auto& [text, drawn] : cases) EXPECT_EQ(ui::drawnNumber(text), drawn) << text.toStdString();
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(SearchOrderDialog, QueryFillsTheListNewestFirstWithTheStatusTexts) {
   EXPECT_EQ(cell(dialog.list(), 0, 0), QStringLiteral("2025-01-02 14:30:05"));
   EXPECT_EQ(cell(dialog.list(), 0, 8), QStringLiteral("已取消"));
   EXPECT_EQ(cell(dialog.list(), 1, 11), QStringLiteral("7001"));
-  EXPECT_EQ(cell(dialog.list(), 1, 10), QStringLiteral("60.500000"));
+  // Prices are drawn to the contract's decimals (CL: 2), the fee to 2.
+  EXPECT_EQ(cell(dialog.list(), 1, 10), QStringLiteral("60.50"));
+  EXPECT_EQ(cell(dialog.list(), 1, 5), QStringLiteral("60.50"));
+  EXPECT_EQ(cell(dialog.list(), 1, 9), QStringLiteral("1.00"));
 
   // No orders on those days: an empty list, and still "查询完成".
   dialog.firstDay()->setDate(QDate(2024, 1, 1));

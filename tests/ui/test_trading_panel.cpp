@@ -242,10 +242,11 @@ TEST_F(TradingPanelTest, PositionAndExecutionRowsFollowInsertSetDeleteClear) {
   panel.positionList(op(ListOp::SetRow, 0, "白银,SI,买,2,18.5000,12.000,美元"));
   panel.positionList(op(ListOp::Insert, 1));
   panel.positionList(op(ListOp::SetRow, 1, "黄金(平仓中),GC,卖,1,1300.00,-5.0,美元"));
-  EXPECT_EQ(shownRows(panel.positionsPage().model()),
-            (QStringList{"白银,SI,买,2,18.5000,12.000,美元", "黄金(平仓中),GC,卖,1,1300.00,-5.0,美元"}));
+  // Drawn with the minus sign U+2212.
+  const QString gold = QStringLiteral("黄金(平仓中),GC,卖,1,1300.00,") + QChar(0x2212) + QStringLiteral("5.0,美元");
+  EXPECT_EQ(shownRows(panel.positionsPage().model()), (QStringList{"白银,SI,买,2,18.5000,12.000,美元", gold}));
   panel.positionList(op(ListOp::Delete, 0));
-  EXPECT_EQ(shownRows(panel.positionsPage().model()), (QStringList{"黄金(平仓中),GC,卖,1,1300.00,-5.0,美元"}));
+  EXPECT_EQ(shownRows(panel.positionsPage().model()), (QStringList{gold}));
   panel.positionList(op(ListOp::Clear, 0));
   EXPECT_EQ(panel.positionsPage().model().rowCount(), 0);
 

@@ -33,6 +33,7 @@
 #include "gui/components/login/login_dialog.h"
 #include "gui/components/trading_panel/list_page.h"
 #include "gui/components/trading_panel/panel_list_model.h"
+#include "gui/components/trading_panel/password_page.h"
 #include "gui/components/trading_panel/query_pages.h"
 #include "gui/components/trading_panel/status_strip.h"
 #include "gui/components/trading_panel/trading_panel.h"
@@ -153,6 +154,9 @@ TEST(TradingPanelWithSandbox, MarketOrderFillsAndThePositionAndFundsShow) {
   components::TradingPanel& panel = trade->panelWidget();
   EXPECT_EQ(trade->state(), ui::CTradeDlg::Docked);
   EXPECT_EQ(trade->geometry(), window.lowerArea()->geometry());
+  // A simulated account: the password page says at once why it cannot be used.
+  EXPECT_TRUE(panel.passwordPage().unavailableReason().contains(QStringLiteral("模拟")));
+  EXPECT_FALSE(panel.findChild<QLineEdit*>("newPassword")->isEnabled());
 
   // The start-up load ends with the account figures on the strip.
   ASSERT_TRUE(processUntil([&] { return panel.statusStrip().text(1).startsWith(QStringLiteral("可用金额:")); }))

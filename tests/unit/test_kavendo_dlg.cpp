@@ -50,7 +50,7 @@ class RecordingView final : public shell::IMainView {
     calls.push_back("show:" + caption);
     if (onShowLogin) onShowLogin(l, shown);
   }
-  void buildFrame() override { calls.push_back("frame"); }
+  void buildFrame(bool) override { calls.push_back("frame"); }
   void createStatusBar(int count) override { calls.push_back("status:" + std::to_string(count)); }
   void setStatusText(int pane, const std::string& text) override { panes[pane] = text; }
   void showWindowMaximized() override { calls.push_back("maximized"); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "client/desk/order_tables.h"
 #include "tests/support/desk_fixture.h"
@@ -431,4 +432,26 @@ TEST(OrderTables, OrdersOfOneSecondListNewestFirstAndMarketOrdersShowNoZeroPrice
   limit[OrderRow::kType] = "1";
   limit[OrderRow::kPrice] = "44.9";
   EXPECT_EQ(orderPriceText(limit, 2), "44.90");
+}
+
+TEST(OrderTables, TheDrawnOrderListGivesEveryPriceItsOwnContractsDecimals) {
+  DeskFixture f;
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"SIN6", "18.505", "1", "B", "L", "81", 0});
+  f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.9", "1", "B", "L", "82", 0});
+  ASSERT_FALSE(f.panel.orderCommands.empty());
+  const desk::PanelListCommand& last = f.panel.orderCommands.back();
+  ASSERT_EQ(last.op, desk::ListOp::SetAll);
+  auto lineWith = [](const std::string& rows, const std::string& code) {
+    std::istringstream in(rows);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("," + code + ",") != std::string::npos) return line;
+    }
+    return std::string();
+  };
+  // The list's text rounds every row as its first (the panel contract's rule) ...
+  ASSERT_EQ(f.desk.tables().orders().front()[OrderRow::kCode], "CLN6");
+  EXPECT_NE(lineWith(last.text, "SIN6").find(",18.51,"), std::string::npos) << last.text;
+  // ... what the panel draws does not: 18.505 silver under a CL order.
+  EXPECT_NE(lineWith(last.drawn, "SIN6").find(",18.505,"), std::string::npos) << last.drawn;
+  EXPECT_NE(lineWith(last.drawn, "CLN6").find(",44.90,"), std::string::npos) << last.drawn;
 }

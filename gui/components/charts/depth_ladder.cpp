@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "client/market/price_text.h"
 #include "gui/components/charts/chart_painting.h"
+#include "gui/controls/drawn_number.h"
 
 namespace velmora::components {
 
@@ -16,6 +18,11 @@ constexpr int kRow = 18;
 
 QColor fromColorRef(int colour) {
   return QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+}
+
+// A price drawn with the contract's decimals; the texts kept stay as received.
+QString shownPrice(const std::string& text, int precision) {
+  return ui::drawnNumber(fromUtf8(precision >= 0 ? market::formatPrice(text, precision) : text));
 }
 
 }  // namespace
@@ -88,7 +95,7 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     p.setPen(kAxisText);
     p.drawText(QRect(6, y, 50, kRow), Qt::AlignVCenter | Qt::AlignLeft, label);
     p.setPen(priceColour);
-    p.drawText(QRect(56, y, 90, kRow), Qt::AlignVCenter | Qt::AlignRight, fromUtf8(price));
+    p.drawText(QRect(56, y, 90, kRow), Qt::AlignVCenter | Qt::AlignRight, shownPrice(price, m_precision));
     p.setPen(QColor(255, 255, 0));
     p.drawText(QRect(150, y, width() - 156, kRow), Qt::AlignVCenter | Qt::AlignRight, fromUtf8(volume));
     y += kRow;
@@ -117,10 +124,11 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     const char* label;
     int index;
     bool signColoured;
+    bool price;
   };
-  static const Figure kFigures[] = {{"最新", 2, true},   {"涨跌", 3, true},   {"幅度", 4, true},
-                                    {"总量", 5, false},  {"现手", 8, false},  {"昨收", 11, false},
-                                    {"开盘", 12, false}, {"最高", 13, false}, {"最低", 14, false}};
+  static const Figure kFigures[] = {{"最新", 2, true, true},   {"涨跌", 3, true, false},  {"幅度", 4, true, false},
+                                    {"总量", 5, false, false}, {"现手", 8, false, false}, {"昨收", 11, false, true},
+                                    {"开盘", 12, false, true}, {"最高", 13, false, true}, {"最低", 14, false, true}};
   int column = 0;
   for (const auto& f : kFigures) {
     int x = column == 0 ? 6 : width() / 2 + 3;
@@ -128,8 +136,9 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     p.setPen(kAxisText);
     p.drawText(QRect(x, y, 40, kRow), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(f.label));
     p.setPen(f.signColoured ? signColour : kEqual);
+    const std::string& figure = t[static_cast<std::size_t>(f.index)];
     p.drawText(QRect(x + 36, y, w - 36, kRow), Qt::AlignVCenter | Qt::AlignRight,
-               fromUtf8(t[static_cast<std::size_t>(f.index)]));
+               f.price ? shownPrice(figure, m_precision) : ui::drawnNumber(fromUtf8(figure)));
     column = 1 - column;
     if (column == 0) y += kRow;
   }
@@ -144,7 +153,7 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     p.setPen(kAxisText);
     p.drawText(QRect(6, y, 70, kRow), Qt::AlignVCenter | Qt::AlignLeft, fromUtf8(tick.time));
     p.setPen(fromColorRef(tick.priceColour));
-    p.drawText(QRect(76, y, 80, kRow), Qt::AlignVCenter | Qt::AlignRight, fromUtf8(tick.price));
+    p.drawText(QRect(76, y, 80, kRow), Qt::AlignVCenter | Qt::AlignRight, shownPrice(tick.price, m_precision));
     p.setPen(fromColorRef(tick.volumeColour));
     p.drawText(QRect(160, y, width() - 166, kRow), Qt::AlignVCenter | Qt::AlignRight, fromUtf8(tick.volume));
     y += kRow;

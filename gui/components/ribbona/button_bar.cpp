@@ -17,6 +17,39 @@ namespace {
 const char* const kLabels[ButtonBar::kButtonCount] = {"报价", "资讯", "放大", "缩小", "分时", "日线", "周线",
                                                       "月线", "1分",  "5分",  "15分", "30分", "60分"};
 
+QString buttonTip(int index) {
+  switch (index) {
+    case 0:
+      return ButtonBar::tr("报价：显示行情报价表");
+    case 1:
+      return ButtonBar::tr("资讯：暂未提供");
+    case 2:
+      return ButtonBar::tr("放大：K线图显示更少、更宽的K线");
+    case 3:
+      return ButtonBar::tr("缩小：K线图显示更多、更窄的K线");
+    case 4:
+      return ButtonBar::tr("分时：所选合约的分时图");
+    case 5:
+      return ButtonBar::tr("日线：所选合约的日K线图");
+    case 6:
+      return ButtonBar::tr("周线：所选合约的周K线图");
+    case 7:
+      return ButtonBar::tr("月线：所选合约的月K线图");
+    case 8:
+      return ButtonBar::tr("1分钟K线图");
+    case 9:
+      return ButtonBar::tr("5分钟K线图");
+    case 10:
+      return ButtonBar::tr("15分钟K线图");
+    case 11:
+      return ButtonBar::tr("30分钟K线图");
+    case 12:
+      return ButtonBar::tr("60分钟K线图");
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 RibbonButton::RibbonButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
@@ -77,6 +110,7 @@ ButtonBar::ButtonBar(platform::Hub& hub, QWidget* parent) : QWidget(parent), m_h
   for (int i = 0; i < kButtonCount; ++i) {
     auto* b = new RibbonButton(QString::fromUtf8(kLabels[i]), this);
     b->setObjectName(QStringLiteral("ribbonButton%1").arg(i));
+    b->setToolTip(buttonTip(i));
     connect(b, &QAbstractButton::clicked, this, [this, i] { pressed(i); });
     layout->addWidget(b);
     m_buttons[static_cast<std::size_t>(i)] = b;

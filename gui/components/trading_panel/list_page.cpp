@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "gui/components/trading_panel/panel_table.h"
+#include "gui/controls/drawn_number.h"
 
 namespace velmora::components {
 
@@ -42,7 +43,7 @@ ListPage::ListPage(const QStringList& buttons, std::vector<PanelListModel::Colum
 }
 
 void ListPage::setFooter(const QString& text) {
-  m_footer->setText(text);
+  m_footer->setText(ui::drawnNumber(text));
   m_footer->setVisible(!text.isEmpty());
 }
 

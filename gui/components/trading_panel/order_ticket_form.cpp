@@ -201,6 +201,16 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
     line->installEventFilter(this);
     line->setCursor(Qt::PointingHandCursor);
   }
+  m_buy->setToolTip(tr("买入开仓或平空仓"));
+  m_sell->setToolTip(tr("卖出开仓或平多仓"));
+  m_priceType->setToolTip(
+      tr("市价：按当前市场价成交；限价：按所填价格或更优价格成交；条件止损价：价格触及所填价格后按市价成交"));
+  m_quantity->setToolTip(tr("委托数量（手）"));
+  m_price->setToolTip(tr("委托价格，按合约的最小变动价位调整；市价单不用"));
+  m_last->setToolTip(tr("最新成交价：单击填入价格，双击按此价格下单"));
+  m_bid->setToolTip(tr("买一价：单击填入价格，双击按此价格下单"));
+  m_ask->setToolTip(tr("卖一价：单击填入价格，双击按此价格下单"));
+  m_order->setToolTip(tr("按以上合约、方向、类型、数量和价格下单"));
   connect(m_order, &QPushButton::clicked, this, &OrderTicketForm::sendTicket);
   connect(m_priceType, &QComboBox::currentIndexChanged, this, &OrderTicketForm::priceTypeChanged);
   setContractInfo(desk::PanelContractInfo{});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/drawn_number.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -36,7 +37,8 @@ void PanelListModel::apply(const desk::PanelListCommand& command) {
       setRowText(command.row, fromUtf8(command.text));
       break;
     case desk::ListOp::SetAll:
-      setAllTexts(fromUtf8(command.text));
+      // A panel that draws shows each price to its own contract's decimals.
+      setAllTexts(fromUtf8(command.drawn.empty() ? command.text : command.drawn));
       break;
   }
 }
@@ -102,7 +104,7 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      return column < fields.size() ? fields[column] : QString();
+      return column < fields.size() ? ui::drawnNumber(fields[column]) : QString();
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
                                  (m_columns[static_cast<std::size_t>(column)].number ? Qt::AlignRight : Qt::AlignLeft));

@@ -26,9 +26,15 @@ PasswordPage::PasswordPage(QWidget* parent)
       m_current(passwordEdit("currentPassword", this)),
       m_new(passwordEdit("newPassword", this)),
       m_repeat(passwordEdit("repeatPassword", this)),
-      m_status(new QLabel(this)) {
+      m_status(new QLabel(this)),
+      m_reason(new QLabel(this)) {
   m_status->setObjectName("passwordStatus");
+  m_reason->setObjectName("passwordUnavailable");
+  m_reason->setWordWrap(true);
+  m_reason->setStyleSheet(QStringLiteral("color: rgb(255,176,32);"));
+  m_reason->hide();
   auto* confirm = new QPushButton(QStringLiteral("确定"), this);
+  m_confirm = confirm;
   confirm->setObjectName("passwordButton");
   confirm->setFixedWidth(90);
   connect(confirm, &QPushButton::clicked, this, [this] {
@@ -46,8 +52,22 @@ PasswordPage::PasswordPage(QWidget* parent)
   grid->addWidget(m_repeat, 2, 1);
   grid->addWidget(confirm, 3, 1);
   grid->addWidget(m_status, 4, 0, 1, 3);
+  grid->addWidget(m_reason, 5, 0, 1, 3);
   grid->setColumnStretch(2, 1);
-  grid->setRowStretch(5, 1);
+  grid->setRowStretch(6, 1);
+}
+
+void PasswordPage::setUnavailable(const QString& reason) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(m_current), static_cast<QWidget*>(m_new), static_cast<QWidget*>(m_repeat), m_confirm}) {
+    w->setEnabled(reason.isEmpty());
+  }
+  m_reason->setText(reason);
+  m_reason->setVisible(!reason.isEmpty());
+}
+
+QString PasswordPage::unavailableReason() const {
+  return m_reason->text();
 }
 
 void PasswordPage::setStatus(const QString& text, int colorRef) {

@@ -19,12 +19,18 @@ class PasswordPage final : public QWidget {
   }
   void setStatus(const QString& text, int colorRef);
   QString status() const;
+  // The page cannot be used (a simulated account): the fields are greyed and
+  // `reason` says why; an empty reason makes it usable again.
+  void setUnavailable(const QString& reason);
+  QString unavailableReason() const;
 
  private:
   QLineEdit* m_current;
   QLineEdit* m_new;
   QLineEdit* m_repeat;
   QLabel* m_status;
+  QLabel* m_reason;
+  QWidget* m_confirm = nullptr;
   std::function<void(const QString&, const QString&, const QString&)> m_submit;
 };
 

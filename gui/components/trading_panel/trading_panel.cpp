@@ -128,6 +128,29 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   }
   m_orders->button(kAll)->setChecked(true);
   m_executions->button(kDetail)->setChecked(true);
+  const std::pair<ListPage*, std::vector<std::pair<QString, QString>>> tips[] = {
+      {m_orders,
+       {{kAll, tr("查询并列出当日全部委托")},
+        {kCancellable, tr("查询并列出尚未成交、可以撤销的委托")},
+        {QStringLiteral("撤单"), tr("撤销列表中选中的委托")},
+        {kCancelAll, tr("撤销全部可撤委托")}}},
+      {m_positions,
+       {{QStringLiteral("持仓"), tr("查询当前持仓")},
+        {QStringLiteral("平仓"), tr("平掉列表中选中的持仓")},
+        {QStringLiteral("全部平仓"), tr("平掉全部持仓")}}},
+      {m_executions,
+       {{kDetail, tr("逐笔列出当日成交")},
+        {kByOrder, tr("按委托合并当日成交")},
+        {kByContract, tr("按合约合并当日成交")},
+        {QStringLiteral("刷新"), tr("重新查询当日成交")}}},
+  };
+  for (const auto& [page, texts] : tips) {
+    for (const auto& [text, tip] : texts) {
+      if (QPushButton* b = page->button(text)) b->setToolTip(tip);
+    }
+  }
+  m_strip->floatButton()->setToolTip(tr("交易面板成为单独的窗口；再按一次停靠回主窗口"));
+  m_strip->hideButton()->setToolTip(tr("隐藏交易面板；标题栏的“交易”可重新显示"));
 
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
