@@ -312,6 +312,12 @@ TEST_F(QuoteBoardUiTest, FallingFiguresAreDrawnWithAMinusSignAndTheHeadersExplai
       {"2026-12-17", "2026-12-17"},        {"ES-1", "ES-1"},      {"-", "-"},
       {"盈亏：-3", "盈亏：" + minus + "3"}};
   for (const auto& [text, drawn] : cases) EXPECT_EQ(ui::drawnNumber(text), drawn) << text.toStdString();
+  QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    c.window.resize(1280, 400);
+    processUntil([] { return false; }, 100);
+    EXPECT_TRUE(c.window.grab().save(folder + "/quote_board_minus.png"));
+  }
 }
 
 }  // namespace
