@@ -314,7 +314,7 @@ TEST_F(QuoteBoardUiTest, FallingFiguresAreDrawnWithAMinusSignAndTheHeadersExplai
   for (const auto& [text, drawn] : cases) EXPECT_EQ(ui::drawnNumber(text), drawn) << text.toStdString();
   QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    c.window.resize(1280, 400);
+    c.window.resize(1280, 760);
     processUntil([] { return false; }, 100);
     EXPECT_TRUE(c.window.grab().save(folder + "/quote_board_minus.png"));
   }
