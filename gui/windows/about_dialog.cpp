@@ -1,5 +1,6 @@
 #include "gui/windows/about_dialog.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -53,8 +54,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   int row = 0;
   for (const auto& library : libraries) {
     m_libraries->setItem(row, 0, new QTableWidgetItem(text(library.name)));
+    // The list is shared with velmora-cli; a translation may still name the use.
     m_libraries->setItem(row, 1, new QTableWidgetItem(text(library.licence)));
-    m_libraries->setItem(row, 2, new QTableWidgetItem(text(library.use)));
+    m_libraries->setItem(row, 2,
+                         new QTableWidgetItem(QCoreApplication::translate("velmora::ui::AboutDialog",
+                                                                          std::string(library.use).c_str())));
     ++row;
   }
   m_libraries->resizeColumnsToContents();
