@@ -113,7 +113,7 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   m_tabs->addTab(m_history, kHistoryTab);
   m_tabs->addTab(m_password, kPasswordTab);
 
-  m_orders->table().setColumnWidths({125, 90, 60, 60, 36, 70, 45, 45, 55, 55, 70, 60, 120, 90});
+  m_orders->table().setColumnWidths({125, 90, 60, 76, 36, 70, 45, 45, 55, 55, 70, 60, 120, 90});
   m_orders->model().setSideColumn(4);
   m_orders->model().setTipColumn(kOrderStatusColumn, kOrderReasonColumn);
   m_positions->table().setColumnWidths({130, 80, 40, 70, 90, 100, 60});
