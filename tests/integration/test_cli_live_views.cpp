@@ -388,13 +388,21 @@ struct CalendarCase {
   const char* shownDay;  // the day the A-share time-share draws
 };
 
+constexpr const char* kAsanBehindPreload =
+#if defined(__SANITIZE_ADDRESS__)
+    "ASAN_OPTIONS=verify_asan_link_order=0";
+#else
+    "VELMORA_UNUSED=1";
+#endif
+
 class TimeShareCalendar : public LiveViews, public ::testing::WithParamInterface<CalendarCase> {};
 
 TEST_P(TimeShareCalendar, TheTimeShareShowsTheTradingDayTheCalendarGives) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "faketime is not installed";
   const CalendarCase& c = GetParam();
-  CliChild child("/usr/bin/env",
-                 {"FAKETIME_DONT_FAKE_MONOTONIC=1", "faketime", c.now, kCli, "--root", m_root.path(), "--quote-only"});
+  // faketime preloads its library ahead of ASan's runtime, which ASan refuses unless told.
+  CliChild child("/usr/bin/env", {"FAKETIME_DONT_FAKE_MONOTONIC=1", kAsanBehindPreload, "faketime", c.now, kCli,
+                                  "--root", m_root.path(), "--quote-only"});
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.saw(R"({"msg":11121,"count":4000,)", 20s));
   child.send("chart 600000");
