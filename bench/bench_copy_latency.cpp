@@ -3,12 +3,21 @@
 // every fill at market. Measured from the moment the fill push reaches the
 // client's GUI thread (the tap line of 11115) to the moment the copy's
 // place-order message runs there and puts "neworder@" on the wire (the tap
-// line of 11119). Ends with
-//   copy_latency p50_ms=... p99_ms=... threads=...
+// line of 11119). Every fsync and fdatasync of the process during the load
+// is counted (the program's own definitions below take the calls of the
+// SQLCipher library). The files lie under --dir (default: the working
+// folder), which should be a real disk: the line says which file system it
+// was. Ends with
+//   copy_latency: p50_ms=... p99_ms=... syncs_per_fill=... fills_per_s=... fs=... threads=...
 #include <benchmark/benchmark.h>
 #include <jansson.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <streambuf>
+#include <string_view>
 #include <thread>
 
 #include "apps/velmora-cli/cli_app.h"
@@ -30,6 +40,20 @@
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+std::atomic<long long> g_syncs{0};
+}  // namespace
+
+// Counted, then passed on unchanged.
+extern "C" int fdatasync(int fd) {
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd) {
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -81,8 +105,33 @@ struct Result {
   double p99 = 0;
   std::size_t samples = 0;
   double fillsPerSecond = 0;
+  double syncsPerFill = 0;
   long long threads = 0;
+  std::string fileSystem = "?";
 };
+
+std::string fileSystemOf(const std::string& path) {
+  struct statfs st {};
+  if (::statfs(path.c_str(), &st) != 0) return "?";
+  switch (st.f_type) {
+    case TMPFS_MAGIC:
+      return "tmpfs";
+    case EXT4_SUPER_MAGIC:
+      return "ext4";
+    case XFS_SUPER_MAGIC:
+      return "xfs";
+    case BTRFS_SUPER_MAGIC:
+      return "btrfs";
+    case OVERLAYFS_SUPER_MAGIC:
+      return "overlay";
+    default:
+      return "0x" + [&] {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(st.f_type));
+        return std::string(hex);
+      }();
+  }
+}
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
@@ -107,6 +156,7 @@ Result runLoad(std::chrono::seconds duration) {
   sandbox.admin("sim off");
   velmora::testing::TempDir root;
   velmora::testing::prepareInstallRoot(root);
+  result.fileSystem = fileSystemOf(root.path());
   root.write("bin/Config.ini", "[security]\nContainerKey=" + std::string(velmora::testing::kTestKeyHex) + "\n");
 
   velmora::testing::LineFeed in;
@@ -147,12 +197,14 @@ Result runLoad(std::chrono::seconds duration) {
   in.push("console start");
   waitFor([&] { return out.count(R"({"cmd":"console","result":0)") > 0; }, 10s);
 
+  long long syncsBefore = g_syncs.load();
   sandbox.admin("sim on");
   auto started = Clock::now();
   std::this_thread::sleep_for(duration);
   sandbox.admin("sim off");
   auto elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   std::this_thread::sleep_for(1s);
+  long long syncs = g_syncs.load() - syncsBefore;
   if (std::getenv("COPY_BENCH_DUMP")) {
     for (const auto& line : out.lines()) {
       if (line.text.find("\"cmd\"") != std::string::npos || line.text.find("error") != std::string::npos) {
@@ -187,12 +239,18 @@ Result runLoad(std::chrono::seconds duration) {
     json_decref(o);
   }
   std::vector<double> ms;
+  std::vector<std::pair<double, double>> slow;  // (seconds into the load, ms)
   for (const auto& [fill, at] : fillAt) {
     auto cid = cidOf.find(fill);
     if (cid == cidOf.end()) continue;
     auto placed = placedAt.find(cid->second);
     if (placed == placedAt.end()) continue;
     ms.push_back(std::chrono::duration<double, std::milli>(placed->second - at).count());
+    if (ms.back() > 10) slow.emplace_back(std::chrono::duration<double>(at - started).count(), ms.back());
+  }
+  if (std::getenv("COPY_BENCH_DUMP")) {
+    std::sort(slow.begin(), slow.end());
+    for (const auto& [when, took] : slow) std::cerr << "slow copy at " << when << " s: " << took << " ms\n";
   }
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
@@ -201,6 +259,7 @@ Result runLoad(std::chrono::seconds duration) {
   }
   result.samples = ms.size();
   result.fillsPerSecond = static_cast<double>(fillAt.size()) / elapsed;
+  result.syncsPerFill = fillAt.empty() ? 0 : static_cast<double>(syncs) / static_cast<double>(fillAt.size());
   finish();
   return result;
 }
@@ -217,15 +276,35 @@ void BM_CopyLatency(benchmark::State& state) {
   state.counters["copies"] = static_cast<double>(g_last.samples);
   state.counters["fills_per_s"] = g_last.fillsPerSecond;
   state.counters["threads"] = static_cast<double>(g_last.threads);
+  state.counters["syncs_per_fill"] = g_last.syncsPerFill;
 }
 BENCHMARK(BM_CopyLatency)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --dir=PATH: where the client's files go (default: the working folder).
+  std::string dir = ".";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--dir=")) {
+      dir = std::string(arg.substr(6));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  std::error_code ignored;
+  dir = std::filesystem::absolute(dir, ignored).string();
+  ::setenv("TMPDIR", dir.c_str(), 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("copy_latency p50_ms=%.3f p99_ms=%.3f threads=%lld\n", g_last.p50, g_last.p99, g_last.threads);
+  if (g_last.fileSystem == "tmpfs") std::fprintf(stderr, "note: %s is tmpfs, not a disk\n", dir.c_str());
+  std::printf(
+      "copy_latency: p50_ms=%.3f p99_ms=%.3f syncs_per_fill=%.2f fills_per_s=%.1f copies=%zu fs=%s threads=%lld\n",
+      g_last.p50, g_last.p99, g_last.syncsPerFill, g_last.fillsPerSecond, g_last.samples, g_last.fileSystem.c_str(),
+      g_last.threads);
   return 0;
 }

@@ -302,7 +302,7 @@ void ReplenishConsole::onCustomerOrder(const store::UserOrderRow& report) {
   // list change under them.
   dispatchIfFilled(row);
   m_view.showOrders(orderLines(), index);
-  if (isFinished(row.st) && m_databases && m_databases->orders()) m_databases->orders()->Save(row);
+  if (isFinished(row.st) && m_databases) m_databases->saveOrder(row);
 }
 
 void ReplenishConsole::pruneOrders() {

@@ -29,9 +29,8 @@ CopyWiring::CopyWiring(CKavendoDlg& dialog, store::OrderDatabases& databases, ma
     if (before) before();
     saveCopyOrders();
   };
-  desk.tables().setCopyOrderFinished([this](const desk::OrderRow& row) {
-    if (auto* table = m_databases.proxyOrders()) table->Save(proxyOrderRow(row));
-  });
+  desk.tables().setCopyOrderFinished(
+      [this](const desk::OrderRow& row) { m_databases.saveProxyOrder(proxyOrderRow(row)); });
 }
 
 CopyWiring::~CopyWiring() {
@@ -77,11 +76,11 @@ bool CopyWiring::renewLedger() {
 }
 
 void CopyWiring::saveCopyOrders() {
-  auto* table = m_databases.proxyOrders();
-  if (table == nullptr) return;
   for (const auto& row : m_desk.tables().orders()) {
-    if (row.flag != 0) table->Save(proxyOrderRow(row));
+    if (row.flag != 0) m_databases.saveProxyOrder(proxyOrderRow(row));
   }
+  // Written before the window goes on closing.
+  m_databases.flushSaves();
 }
 
 }  // namespace velmora::shell

@@ -44,9 +44,7 @@ void wireOrderDatabases(CKavendoDlg& dialog, store::OrderDatabases& databases, s
 }
 
 void wireOwnOrderHistory(desk::TradingDesk& desk, store::OrderDatabases& databases) {
-  desk.tables().setOwnOrderChanged([&databases](const gateway::UserOrderRow& row) {
-    if (databases.isOpen() && databases.orders() != nullptr) databases.orders()->Save(row);
-  });
+  desk.tables().setOwnOrderChanged([&databases](const gateway::UserOrderRow& row) { databases.saveOrder(row); });
 }
 
 }  // namespace velmora::shell

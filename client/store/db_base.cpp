@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "client/store/db_files.h"
+#include "client/store/table_writer.h"
 
 namespace velmora::store {
 
@@ -107,6 +108,21 @@ std::string describe(int rc) {
 
 }  // namespace
 
+CDBBase::Use::Use(const CDBBase& table) : m_table(table) {
+  // Only the outermost use waits: an inner one would wait for a writer that
+  // waits for this very hold.
+  if (table.m_user.load() != std::this_thread::get_id() && table.m_writer && !table.m_writer->onWriterThread()) {
+    table.m_writer->flush();
+  }
+  table.m_useLock.lock();
+  if (table.m_useDepth++ == 0) table.m_user = std::this_thread::get_id();
+}
+
+CDBBase::Use::~Use() {
+  if (--m_table.m_useDepth == 0) m_table.m_user = std::thread::id();
+  m_table.m_useLock.unlock();
+}
+
 CDBBase::CDBBase(std::string path, std::string key, std::vector<std::string> previousKeys, Journal journal,
                  WhenUnreadable whenUnreadable)
     : m_path(std::move(path)),
@@ -153,6 +169,7 @@ bool CDBBase::openWithKey(const std::string& path, const std::string& key, bool 
 }
 
 bool CDBBase::Open() {
+  Use hold(*this);
   m_outcome = OpenOutcome::NotOpen;
   m_problem.clear();
   m_movedTo.clear();
@@ -224,6 +241,7 @@ CDBBase::Step CDBBase::unreadable(const std::string& reason) {
 }
 
 bool CDBBase::unlock(const std::string& oldKey) {
+  Use hold(*this);
   if (m_outcome != OpenOutcome::Locked || oldKey.empty()) return false;
   if (std::find(m_previousKeys.begin(), m_previousKeys.end(), oldKey) == m_previousKeys.end()) {
     m_previousKeys.push_back(oldKey);
@@ -237,6 +255,7 @@ bool CDBBase::unlock(const std::string& oldKey) {
 }
 
 bool CDBBase::renew() {
+  Use hold(*this);
   if (m_outcome != OpenOutcome::Locked) return false;
   std::string reason = m_problem;
   m_movedTo.clear();
@@ -312,6 +331,7 @@ CDBBase::Step CDBBase::openOnce() {
 }
 
 bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, const RowCallback& onRow) {
+  Use hold(*this);
   if (!m_db) return false;
   Statement s(m_db, sql);
   if (!s.prepared() || !bindAll(s.get(), values)) return false;
@@ -334,11 +354,21 @@ bool CDBBase::Execute(std::string_view sql, std::span<const DbValue> values, con
 }
 
 int CDBBase::changes() const {
+  Use hold(*this);
   return m_db ? sqlite3_changes(m_db) : 0;
 }
 
 bool CDBBase::inTransaction(const std::function<bool()>& work) {
-  if (!m_db || !Execute("BEGIN IMMEDIATE;")) return false;
+  Use hold(*this);
+  if (!m_db) return false;
+  if (sqlite3_get_autocommit(m_db) == 0) {
+    // A batch of the writer: this work alone is taken back when it fails.
+    if (!Execute("SAVEPOINT work;")) return false;
+    bool ok = work();
+    if (!ok) Execute("ROLLBACK TO work;");
+    return Execute("RELEASE work;") && ok;
+  }
+  if (!Execute("BEGIN IMMEDIATE;")) return false;
   bool ok = work();
   if (ok && Execute("COMMIT;")) return true;
   Execute("ROLLBACK;");
@@ -362,6 +392,7 @@ std::string CDBBase::orderAndPage(std::span<const char* const> columns, const st
 }
 
 bool CDBBase::Rekey(const std::string& newKey) {
+  Use hold(*this);
   if (!m_db) return false;
   const std::string copy = m_path + kRekeySuffix;
   removeFileAndJournal(copy);

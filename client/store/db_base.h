@@ -1,15 +1,20 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
 
 namespace velmora::store {
+
+class TableWriter;
 
 // One result row: column names and values (NULL reads as empty text).
 struct DbRow {
@@ -40,18 +45,20 @@ enum class WhenUnreadable {
               // silently replaced by an empty table
 };
 
-// One SQLCipher database file holding one table. GUI thread only; the
-// connection is never shared.
+// One SQLCipher database file holding one table. The GUI thread uses it,
+// and the table's writer (TableWriter) when it has one: every operation
+// holds the table for its whole run, after the writes posted before it.
 //
 // Keying: a new file is keyed with sqlite3_key before its first statement;
 // every open is checked with a first read and a quick check, so a wrong key
 // or a damaged file is found here and not by every later statement failing.
 // Journal: the rollback journal with synchronous=FULL, so that a commit that
 // returned survives a kill and a power loss, and each table stays one file
-// that can be moved or replaced with a rename. A table written on a latency
-// path may take the write-ahead log instead (still synchronous=FULL: one
-// sync per commit instead of several); its "-wal" and "-shm" move, go and
-// are emptied into the file together with it.
+// that can be moved or replaced with a rename. A table written all day long
+// (the orders, the copy orders, the copy ledger) takes the write-ahead log
+// instead (still synchronous=FULL: one sync per commit instead of several);
+// its "-wal" and "-shm" move, go and are emptied into the file together
+// with it.
 enum class Journal { Rollback, WriteAhead };
 
 class CDBBase {
@@ -87,8 +94,14 @@ class CDBBase {
   int changes() const;
 
   // Runs `work` in one write transaction: committed when it returns true,
-  // rolled back otherwise. Returns work's result and the commit's.
+  // rolled back otherwise. Returns work's result and the commit's. Inside a
+  // transaction already, `work` gets a savepoint of its own.
   bool inTransaction(const std::function<bool()>& work);
+
+  // Where saves of this table are posted (see TableWriter); null: none.
+  // Set while no other thread uses the table.
+  void setWriter(TableWriter* writer) { m_writer = writer; }
+  TableWriter* writer() const { return m_writer; }
 
   // Every row deleted, then `rows` inserted, in one transaction: a crash in
   // between leaves the old rows. A row that fails to insert (a repeated key)
@@ -117,6 +130,19 @@ class CDBBase {
   bool renew();
 
  protected:
+  // Held for one whole operation: the writes posted to the table's writer
+  // go first, then the connection is this thread's until it is released.
+  class Use {
+   public:
+    explicit Use(const CDBBase& table);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    const CDBBase& m_table;
+  };
+
   void setTableName(std::string name) { m_tableName = std::move(name); }
   // True for a column name of the table (ORDER BY takes no bound parameter).
   bool isColumn(std::string_view name, std::span<const char* const> columns) const;
@@ -144,6 +170,10 @@ class CDBBase {
   Journal m_journal = Journal::Rollback;
   WhenUnreadable m_whenUnreadable = WhenUnreadable::MoveAside;
   OpenOutcome m_outcome = OpenOutcome::NotOpen;
+  TableWriter* m_writer = nullptr;
+  mutable std::recursive_mutex m_useLock;
+  mutable std::atomic<std::thread::id> m_user{};  // the thread holding m_useLock
+  mutable int m_useDepth = 0;                     // guarded by m_useLock
   std::string m_movedTo;
   std::string m_problem;
 };

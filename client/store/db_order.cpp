@@ -29,12 +29,13 @@ UserOrderRow fromRow(const DbRow& row) {
 }  // namespace
 
 CDBOrder::CDBOrder(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : CDBBase(std::move(path), std::move(key), std::move(previousKeys)) {
+    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead) {
   setTableName("UserOrder");
   CreateTable();
 }
 
 bool CDBOrder::CreateTable() {
+  Use hold(*this);
   m_sql =
       "CREATE TABLE IF NOT EXISTS UserOrder (clientName varchar(50) NOT NULL, cid varchar(50) NOT NULL, "
       "fnum varchar(20), mg varchar(20), oid varchar(50) NOT NULL, ps varchar(20), st varchar(20), ty varchar(20), "
@@ -44,6 +45,7 @@ bool CDBOrder::CreateTable() {
 }
 
 bool CDBOrder::Insert(const UserOrderRow& r) {
+  Use hold(*this);
   m_sql =
       "INSERT INTO UserOrder (clientName, cid, fnum, mg, oid, ps, st, ty, an, ot, cn, qy, op) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
@@ -51,6 +53,7 @@ bool CDBOrder::Insert(const UserOrderRow& r) {
 }
 
 bool CDBOrder::InsertAll(const std::vector<UserOrderRow>& rows) {
+  Use hold(*this);
   bool all = true;
   bool committed = inTransaction([&] {
     for (const auto& row : rows) all = Insert(row) && all;
@@ -60,6 +63,7 @@ bool CDBOrder::InsertAll(const std::vector<UserOrderRow>& rows) {
 }
 
 bool CDBOrder::Save(const UserOrderRow& r) {
+  Use hold(*this);
   return inTransaction([&] {
     m_sql =
         "UPDATE UserOrder SET fnum = ?, mg = ?, ps = ?, st = ?, ty = ?, an = ?, ot = ?, cn = ?, qy = ?, op = ? "
@@ -72,6 +76,7 @@ bool CDBOrder::Save(const UserOrderRow& r) {
 
 bool CDBOrder::SelectByTime(std::vector<UserOrderRow>& out, const std::string& from, const std::string& to,
                             const std::string& orderColumn, bool ascending, long long limit, long long offset) {
+  Use hold(*this);
   bool valid = false;
   m_sql = "SELECT * FROM UserOrder WHERE ot >= ? AND ot <= ?" + orderAndPage(kColumns, orderColumn, ascending, &valid);
   if (!valid) return false;

@@ -19,12 +19,13 @@ std::array<std::string OrderRow::*, 14> fields() {
 }  // namespace
 
 CDBProxyOrder::CDBProxyOrder(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : CDBBase(std::move(path), std::move(key), std::move(previousKeys)) {
+    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead) {
   setTableName("ProxyOrder");
   CreateTable();
 }
 
 bool CDBProxyOrder::CreateTable() {
+  Use hold(*this);
   m_sql =
       "CREATE TABLE IF NOT EXISTS ProxyOrder (DateTime datetime, ContractName varchar(100), Contract varchar(50), "
       "OrderType varchar(50), Bid varchar(50), OrderPrice varchar(20), OrderCount varchar(20), "
@@ -34,6 +35,7 @@ bool CDBProxyOrder::CreateTable() {
 }
 
 bool CDBProxyOrder::Insert(const OrderRow& r) {
+  Use hold(*this);
   m_sql =
       "INSERT INTO ProxyOrder (DateTime, ContractName, Contract, OrderType, Bid, OrderPrice, OrderCount, "
       "TradedCount, Status, mg, AvePrice, OrderNo, ps, cid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
@@ -42,6 +44,7 @@ bool CDBProxyOrder::Insert(const OrderRow& r) {
 }
 
 bool CDBProxyOrder::Save(const OrderRow& r) {
+  Use hold(*this);
   return inTransaction([&] {
     m_sql =
         "UPDATE ProxyOrder SET DateTime = ?, ContractName = ?, Contract = ?, OrderType = ?, Bid = ?, "
@@ -56,6 +59,7 @@ bool CDBProxyOrder::Save(const OrderRow& r) {
 
 bool CDBProxyOrder::SelectAll(std::vector<OrderRow>& out, const std::string& orderColumn, bool ascending,
                               long long limit, long long offset) {
+  Use hold(*this);
   bool valid = false;
   m_sql = "SELECT * FROM ProxyOrder" + orderAndPage(kColumns, orderColumn, ascending, &valid);
   if (!valid) return false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -12,6 +13,10 @@
 namespace velmora::store {
 
 namespace {
+
+// A save waits this long for others to share its commit: at a burst of
+// fills that is one sync for several rows instead of one each.
+constexpr std::chrono::milliseconds kSaveGather{50};
 
 bool makeOwnerFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -27,7 +32,9 @@ std::string fileName(const std::string& path) {
 }  // namespace
 
 OrderDatabases::OrderDatabases() = default;
-OrderDatabases::~OrderDatabases() = default;
+OrderDatabases::~OrderDatabases() {
+  close();
+}
 
 bool OrderDatabases::isSafeFolderName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -92,6 +99,9 @@ bool OrderDatabases::open(const std::string& folder, const std::string& key,
   m_strategies = std::make_unique<CDBStrategy>(path("DS"), key, previous);
   m_users = std::make_unique<CDBUser>(path("DU"), key, previous);
   m_copyLedger = std::make_unique<CDBCopyLedger>(path("DL"), key, previous);
+  m_writer = std::make_unique<TableWriter>(kSaveGather);
+  m_orders->setWriter(m_writer.get());
+  m_proxyOrders->setWriter(m_writer.get());
   noteOutcome(*m_orders, "DO");
   noteOutcome(*m_proxyOrders, "DP");
   noteOutcome(*m_strategies, "DS");
@@ -103,15 +113,33 @@ bool OrderDatabases::open(const std::string& folder, const std::string& key,
 }
 
 void OrderDatabases::close() {
+  // Everything posted is written before a file closes.
+  if (m_writer) m_writer->stop();
   m_orders.reset();
   m_proxyOrders.reset();
   m_strategies.reset();
   m_users.reset();
   m_copyLedger.reset();
+  m_writer.reset();
+}
+
+void OrderDatabases::saveOrder(const UserOrderRow& row) {
+  if (!m_writer || !m_orders || !m_orders->isOpen()) return;
+  m_writer->post(*m_orders, [table = m_orders.get(), row] { return table->Save(row); });
+}
+
+void OrderDatabases::saveProxyOrder(const OrderRow& row) {
+  if (!m_writer || !m_proxyOrders || !m_proxyOrders->isOpen()) return;
+  m_writer->post(*m_proxyOrders, [table = m_proxyOrders.get(), row] { return table->Save(row); });
+}
+
+void OrderDatabases::flushSaves() {
+  if (m_writer) m_writer->flush();
 }
 
 bool OrderDatabases::rekey(const std::string& newKey) {
   if (!isOpen() || newKey.size() != kKeyLength || newKey == m_key) return false;
+  flushSaves();
   const std::string record = m_folder + "/" + kPreviousKeysFile;
   std::vector<std::string> previous{m_key};
   for (auto& k : readPreviousKeys(record, m_key)) previous.push_back(std::move(k));

@@ -11,6 +11,7 @@
 #include "client/store/db_proxy_order.h"
 #include "client/store/db_strategy.h"
 #include "client/store/db_user.h"
+#include "client/store/table_writer.h"
 
 namespace velmora::store {
 
@@ -18,6 +19,10 @@ namespace velmora::store {
 // ledger "DL") in its folder, all under the same key. Owned by the main window's side; GUI
 // thread only. Every table pointer is null while closed; an open table whose
 // file could not be opened returns false from every operation.
+//
+// The saves of "DO" and "DP" that come while orders are reported go through
+// one writer thread (saveOrder, saveProxyOrder), off the path of a copy;
+// close() writes everything still posted before the files close.
 class OrderDatabases {
  public:
   // The key: the 32 hexadecimal digits of the login password digest.
@@ -44,6 +49,13 @@ class OrderDatabases {
   // False when a table could not be opened at all; notices() says why.
   bool open(const std::string& folder, const std::string& key, const std::vector<std::string>& extraPreviousKeys = {});
   void close();
+
+  // CDBOrder::Save and CDBProxyOrder::Save on the writer thread, in the
+  // order posted; nothing when the table is closed or did not open.
+  void saveOrder(const UserOrderRow& row);
+  void saveProxyOrder(const OrderRow& row);
+  // Returns once every save posted before is written. Any thread.
+  void flushSaves();
   bool isOpen() const { return m_orders != nullptr; }
   const std::string& folder() const { return m_folder; }
 
@@ -79,6 +91,8 @@ class OrderDatabases {
 
   std::string m_folder;
   std::string m_key;
+  // Stopped (everything written) by close() before the tables close.
+  std::unique_ptr<TableWriter> m_writer;
   std::unique_ptr<CDBOrder> m_orders;
   std::unique_ptr<CDBProxyOrder> m_proxyOrders;
   std::unique_ptr<CDBStrategy> m_strategies;

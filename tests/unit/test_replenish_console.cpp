@@ -1,7 +1,9 @@
 // The replenishment console's rules: the customer list and bindings, the
 // order list (texts, order, pruning), dispatching fills once, and what it
 // keeps in the account's databases across runs.
+#define SQLITE_HAS_CODEC 1
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "client/market/contract_store.h"
 #include "client/replenish/replenish_console.h"
@@ -295,6 +297,30 @@ TEST_F(ConsoleTest, AFilledReportOlderThanAFullFinishedListIsStillCopiedAndSaved
   // Reported again (the server's re-report of the day): known, not copied twice.
   console->onCustomerOrder(old);
   EXPECT_EQ(copies.fills.size(), 1u);
+}
+
+// Another process (a second client of the account, the sqlcipher tool) is
+// writing to the order file: the fill is still copied at once, and its row
+// is saved once the file is free, not dropped after the busy wait.
+TEST_F(ConsoleTest, AFillIsCopiedAndSavedWhileAnotherConnectionHoldsTheOrderFile) {
+  auto console = makeConsole();
+  console->onCustomerList("[李四#李四]");
+  console->start();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dir.file("DO").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string key(32, 'a');
+  ASSERT_EQ(sqlite3_key(other, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  console->onCustomerOrder(report("李四", "1", "Filled"));
+  EXPECT_EQ(copies.fills.size(), 1u);
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  std::vector<UserOrderRow> saved;
+  ASSERT_TRUE(databases.orders()->SelectByTime(saved, kFirstDay, kLastDay, "", true, -1, 0));
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].st, "已成交");
 }
 
 TEST_F(ConsoleTest, EditsAreStoredWhenTheyAreMade) {
