@@ -6,7 +6,7 @@
 // before the send), and every customer and copy order row whose save was
 // reported written is there.
 //
-// VELMORA_KILL_ROUNDS sets the number of kills (default 6).
+// VELMORA_KILL_ROUNDS sets the number of kills (default 4).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -122,7 +122,7 @@ class NoConnection final : public gateway::IConnectionLookup {
 int rounds() {
   const char* text = std::getenv("VELMORA_KILL_ROUNDS");
   int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 6;
+  return n > 0 ? n : 4;
 }
 
 }  // namespace

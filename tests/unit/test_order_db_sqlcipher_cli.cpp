@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "client/gateway/login_digest.h"
 #include "client/store/db_order.h"
+#include "client/store/db_proxy_order.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora::store;
@@ -70,4 +72,28 @@ TEST(OrderDbSqlcipherTool, OpensTheFileWithTheKeyAndShowsTheRows) {
   EXPECT_NE(wrong.find("not a database"), std::string::npos) << wrong;
   std::string none = runSqlcipher(dir, dir.file("DO"), "SELECT oid FROM UserOrder;\n");
   EXPECT_EQ(none.find("70001"), std::string::npos) << none;
+}
+
+// The customer and copy order files keep a write-ahead log while the client
+// runs: the tool reads the rows that are still only in the log, with the key.
+TEST(OrderDbSqlcipherTool, ReadsTheRowsOfAFileTheClientStillHasOpen) {
+  TempDir dir;
+  const std::string key = "0123456789abcdef0123456789abcdef";
+  CDBOrder orders(dir.file("DO"), key);
+  CDBProxyOrder copies(dir.file("DP"), key);
+  UserOrderRow row;
+  row.clientName = "1001";
+  row.cid = "c1";
+  row.oid = "70001";
+  row.st = "已成交";
+  ASSERT_TRUE(orders.Save(row));
+  ASSERT_TRUE(copies.Save({"20261217 10:00:00", "黄金", "GCQ6", "0", "0", "0", "2", "2", "已成交", "0.5", "2600.1",
+                           "9001", "5200.2", "r1", true}));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("DO-wal")));
+
+  std::string shown =
+      runSqlcipher(dir, dir.file("DO"), "PRAGMA key = '" + key + "';\nSELECT oid, st FROM UserOrder;\n");
+  EXPECT_NE(shown.find("70001|已成交"), std::string::npos) << shown;
+  shown = runSqlcipher(dir, dir.file("DP"), "PRAGMA key = '" + key + "';\nSELECT OrderNo, cid FROM ProxyOrder;\n");
+  EXPECT_NE(shown.find("9001|r1"), std::string::npos) << shown;
 }
