@@ -8,7 +8,9 @@
 // SQLCipher library). The files lie under --dir (default: the working
 // folder), which should be a real disk: the line says which file system it
 // was. Ends with
-//   copy_latency: p50_ms=... p99_ms=... syncs_per_fill=... fills_per_s=... fs=... threads=...
+//   copy_latency: p50_ms=... p99_ms=... syncs_per_fill=... sync_p50_ms=... sync_p99_ms=... fills_per_s=...
+//   copies=... fs=... threads=...
+// (sync_*: how long one sync of that disk took during the load).
 #include <benchmark/benchmark.h>
 #include <jansson.h>
 #include <linux/magic.h>
@@ -43,16 +45,26 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 std::atomic<long long> g_syncs{0};
+std::mutex g_syncLock;
+std::vector<double> g_syncMs;  // how long each sync took, guarded by g_syncLock
+
+int timedSync(long call, int fd) {
+  auto start = Clock::now();
+  int rc = static_cast<int>(::syscall(call, fd));
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
+  std::lock_guard lock(g_syncLock);
+  g_syncMs.push_back(ms);
+  return rc;
+}
 }  // namespace
 
-// Counted, then passed on unchanged.
+// Counted and timed, then passed on unchanged.
 extern "C" int fdatasync(int fd) {
-  g_syncs.fetch_add(1, std::memory_order_relaxed);
-  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+  return timedSync(SYS_fdatasync, fd);
 }
 extern "C" int fsync(int fd) {
-  g_syncs.fetch_add(1, std::memory_order_relaxed);
-  return static_cast<int>(::syscall(SYS_fsync, fd));
+  return timedSync(SYS_fsync, fd);
 }
 
 namespace {
@@ -106,6 +118,8 @@ struct Result {
   std::size_t samples = 0;
   double fillsPerSecond = 0;
   double syncsPerFill = 0;
+  double syncP50 = 0;  // one sync of this disk during the load
+  double syncP99 = 0;
   long long threads = 0;
   std::string fileSystem = "?";
 };
@@ -198,6 +212,10 @@ Result runLoad(std::chrono::seconds duration) {
   waitFor([&] { return out.count(R"({"cmd":"console","result":0)") > 0; }, 10s);
 
   long long syncsBefore = g_syncs.load();
+  {
+    std::lock_guard lock(g_syncLock);
+    g_syncMs.clear();
+  }
   sandbox.admin("sim on");
   auto started = Clock::now();
   std::this_thread::sleep_for(duration);
@@ -205,6 +223,14 @@ Result runLoad(std::chrono::seconds duration) {
   auto elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   std::this_thread::sleep_for(1s);
   long long syncs = g_syncs.load() - syncsBefore;
+  {
+    std::lock_guard lock(g_syncLock);
+    std::sort(g_syncMs.begin(), g_syncMs.end());
+    if (!g_syncMs.empty()) {
+      result.syncP50 = g_syncMs[g_syncMs.size() / 2];
+      result.syncP99 = g_syncMs[std::min(g_syncMs.size() - 1, g_syncMs.size() * 99 / 100)];
+    }
+  }
   if (std::getenv("COPY_BENCH_DUMP")) {
     for (const auto& line : out.lines()) {
       if (line.text.find("\"cmd\"") != std::string::npos || line.text.find("error") != std::string::npos) {
@@ -277,6 +303,7 @@ void BM_CopyLatency(benchmark::State& state) {
   state.counters["fills_per_s"] = g_last.fillsPerSecond;
   state.counters["threads"] = static_cast<double>(g_last.threads);
   state.counters["syncs_per_fill"] = g_last.syncsPerFill;
+  state.counters["sync_p99_ms"] = g_last.syncP99;
 }
 BENCHMARK(BM_CopyLatency)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -303,8 +330,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_last.fileSystem == "tmpfs") std::fprintf(stderr, "note: %s is tmpfs, not a disk\n", dir.c_str());
   std::printf(
-      "copy_latency: p50_ms=%.3f p99_ms=%.3f syncs_per_fill=%.2f fills_per_s=%.1f copies=%zu fs=%s threads=%lld\n",
-      g_last.p50, g_last.p99, g_last.syncsPerFill, g_last.fillsPerSecond, g_last.samples, g_last.fileSystem.c_str(),
-      g_last.threads);
+      "copy_latency: p50_ms=%.3f p99_ms=%.3f syncs_per_fill=%.2f sync_p50_ms=%.3f sync_p99_ms=%.3f fills_per_s=%.1f "
+      "copies=%zu fs=%s threads=%lld\n",
+      g_last.p50, g_last.p99, g_last.syncsPerFill, g_last.syncP50, g_last.syncP99, g_last.fillsPerSecond,
+      g_last.samples, g_last.fileSystem.c_str(), g_last.threads);
   return 0;
 }
