@@ -47,14 +47,31 @@ namespace {
 std::atomic<long long> g_syncs{0};
 std::mutex g_syncLock;
 std::vector<double> g_syncMs;  // how long each sync took, guarded by g_syncLock
+struct SlowSync {
+  Clock::time_point at;
+  double ms;
+  std::string file;
+};
+std::vector<SlowSync> g_slowSyncs;  // guarded by g_syncLock
+
+std::string fileOf(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[512] = {};
+  ssize_t n = ::readlink(link, target, sizeof target - 1);
+  std::string path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?";
+  return path.substr(path.rfind('/') + 1);
+}
 
 int timedSync(long call, int fd) {
   auto start = Clock::now();
   int rc = static_cast<int>(::syscall(call, fd));
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   g_syncs.fetch_add(1, std::memory_order_relaxed);
+  std::string file = ms > 10 ? fileOf(fd) : std::string();
   std::lock_guard lock(g_syncLock);
   g_syncMs.push_back(ms);
+  if (ms > 10) g_slowSyncs.push_back({start, ms, std::move(file)});
   return rc;
 }
 }  // namespace
@@ -215,6 +232,7 @@ Result runLoad(std::chrono::seconds duration) {
   {
     std::lock_guard lock(g_syncLock);
     g_syncMs.clear();
+    g_slowSyncs.clear();
   }
   sandbox.admin("sim on");
   auto started = Clock::now();
@@ -277,6 +295,11 @@ Result runLoad(std::chrono::seconds duration) {
   if (std::getenv("COPY_BENCH_DUMP")) {
     std::sort(slow.begin(), slow.end());
     for (const auto& [when, took] : slow) std::cerr << "slow copy at " << when << " s: " << took << " ms\n";
+    std::lock_guard lock(g_syncLock);
+    for (const auto& s : g_slowSyncs) {
+      std::cerr << "slow sync at " << std::chrono::duration<double>(s.at - started).count() << " s: " << s.ms << " ms "
+                << s.file << "\n";
+    }
   }
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
