@@ -146,8 +146,13 @@ bool CDBBase::configure(std::string& error) {
   std::vector<std::string> mode;
   bool wal = m_journal == Journal::WriteAhead;
   int rc = runSimple(m_db, wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;", &mode);
+  // A file another program is reading cannot switch to the log: it keeps its
+  // rollback journal this session, as safe and only slower, rather than closing.
+  const bool keptJournal =
+      wal && ((rc & 0xff) == SQLITE_BUSY || (rc == SQLITE_OK && (mode.empty() || mode[0] != "wal")));
+  if (keptJournal) rc = SQLITE_OK;
   if (rc == SQLITE_OK) rc = runSimple(m_db, "PRAGMA synchronous=FULL;");
-  if (rc != SQLITE_OK || mode.size() != 1 || mode[0] != (wal ? "wal" : "delete")) {
+  if (rc != SQLITE_OK || (!keptJournal && (mode.size() != 1 || mode[0] != (wal ? "wal" : "delete")))) {
     error = "cannot set the journal mode: " + describe(rc);
     return false;
   }

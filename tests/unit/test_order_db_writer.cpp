@@ -4,6 +4,9 @@
 // lost when the databases close.
 #include <gtest/gtest.h>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 
 #include "client/store/order_databases.h"
@@ -119,4 +122,24 @@ TEST(OrderDbWriter, ClosingWritesEverythingPostedAndTheFilesOpenWithTheirKey) {
   std::vector<OrderRow> copies;
   ASSERT_TRUE(proxy.SelectAll(copies, "", true, -1, 0));
   EXPECT_EQ(copies.size(), 300u);
+}
+
+// A file in the old rollback-journal form that another program is reading
+// when the client opens it cannot switch to the log: it opens all the same.
+TEST(OrderDbWriter, AFileAnotherProgramIsReadingOpensAndTakesSaves) {
+  TempDir dir;
+  const std::string path = dir.path() + "/DO";
+  { CDBOrder created(path, kKey); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_key(other, kKey.data(), static_cast<int>(kKey.size())), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM UserOrder;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  CDBOrder reopened(path, kKey);
+  ASSERT_TRUE(reopened.isOpen());
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(other);
+  ASSERT_TRUE(reopened.Save(order(1, "已成交")));
+  EXPECT_EQ(storedOrders(reopened).size(), 1u);
 }
