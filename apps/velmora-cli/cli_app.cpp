@@ -203,7 +203,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dialog.loginContext().serverList = [server = options->server](bool) { return std::vector<std::string>{server}; };
     }
     hub.setTap([&](const platform::Message& m) {
-      print(messageJson(m));
+      for (const auto& line : messageJsonLines(m)) print(line);
       return 0;
     });
 

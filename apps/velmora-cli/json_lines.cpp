@@ -204,6 +204,19 @@ std::string messageJson(const platform::Message& message) {
   return dump(o);
 }
 
+std::vector<std::string> messageJsonLines(const platform::Message& message) {
+  if (const auto* batch = message.payload<market::QuoteBatch>()) {
+    // A reader cycle's quotes print as the one-quote messages they stand for.
+    std::vector<std::string> lines;
+    lines.reserve(batch->size());
+    for (const market::QuoteMessage* quote : batch->messages()) {
+      lines.push_back(messageJson(platform::Message(message.id(), *quote, message.wparam(), message.lparam())));
+    }
+    return lines;
+  }
+  return {messageJson(message)};
+}
+
 std::string clockJson(const deploy::ClockReading& reading, std::time_t now) {
   auto o = object();
   set(o.get(), "cmd", "clock");

@@ -17,6 +17,8 @@ namespace velmora::cli {
 // One line of JSON (UTF-8, no newline) for a message the main window
 // received: {"msg": N, ...} with the record's fields under their names.
 std::string messageJson(const platform::Message& message);
+// The lines a message prints as: one, or one per quote of a gateway batch.
+std::vector<std::string> messageJsonLines(const platform::Message& message);
 
 // {"cmd": "...", "result": N, extra...}
 std::string commandJson(const std::string& command, int result,

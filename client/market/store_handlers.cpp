@@ -15,6 +15,10 @@ StoreHandlers::StoreHandlers(platform::Hub& hub, ContractStore& store) : m_hub(h
     return shares != nullptr ? onShareList(*shares) : 0;
   });
   m_hub.on(Msg::Quote, [this](const Message& m) {
+    if (const auto* batch = m.payload<QuoteBatch>()) {
+      for (const QuoteMessage* quote : batch->messages()) onQuote(*quote);
+      return 0;
+    }
     const auto* quote = m.payload<QuoteMessage>();
     return quote != nullptr ? onQuote(*quote) : 0;
   });

@@ -28,7 +28,8 @@ struct StoreListener {
 };
 
 // The main window's handlers that fill the one process-wide ContractStore:
-// 11109 gateway contract lists, 11121 the A-share list, 11108 quotes (a quote
+// 11109 gateway contract lists, 11121 the A-share list, 11108 quotes (one
+// message from HTTP, a batch of a reader cycle's from the gateway; a quote
 // for a code that no board holds is dropped), 11056 depth books. Registered
 // on construction, removed on destruction; GUI thread. The store and the hub
 // must outlive this object.

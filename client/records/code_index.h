@@ -39,6 +39,23 @@ class CodeIndex {
     }
   }
 
+  // Asks for the slot a lookup of the hash starts at to be fetched early.
+  void prefetch(std::uint64_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[tagOf(hash) & (m_slots.size() - 1)]);
+  }
+
+  // The row of the first slot whose hash matches, without comparing codes:
+  // a guess, good for fetching that row's memory early. kNone when none.
+  std::uint32_t guess(std::uint64_t hash) const {
+    if (m_slots.empty()) return kNone;
+    const std::uint32_t tag = tagOf(hash);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.row == kNone || slot.tag == tag) return slot.row;
+    }
+  }
+
   // Adds the row for the code unless the code has one already (the first
   // row keeps it); returns the row the code now has.
   template <class CodeOf>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,33 @@ struct QuoteMessage {
   TickList ticks;  // gateway quotes since the previous message, oldest first
 
   bool operator==(const QuoteMessage&) const = default;
+};
+
+// Payload of 11108 from a gateway market reader: the message of every
+// contract announced in one reader cycle, in announcement order. One send
+// per cycle instead of one per contract; the messages are the reader's own
+// and hold still only while the handler runs.
+class QuoteBatch {
+ public:
+  QuoteBatch() = default;
+  explicit QuoteBatch(std::span<const QuoteMessage* const> messages) : m_messages(messages) {}
+
+  std::size_t size() const { return m_messages.size(); }
+  bool empty() const { return m_messages.empty(); }
+  const QuoteMessage& operator[](std::size_t i) const { return *m_messages[i]; }
+  std::span<const QuoteMessage* const> messages() const { return m_messages; }
+
+  // Equal messages in the same order, wherever they are kept.
+  bool operator==(const QuoteBatch& other) const {
+    if (size() != other.size()) return false;
+    for (std::size_t i = 0; i < size(); ++i) {
+      if (!((*this)[i] == other[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::span<const QuoteMessage* const> m_messages;
 };
 
 }  // namespace velmora::market

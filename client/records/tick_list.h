@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
 namespace velmora::market {
 
@@ -21,6 +21,8 @@ class TickList {
   Quote back() const;
 
   void push_back(const Quote& q);
+  // Asks for the room the next tick goes to to be fetched early.
+  void prefetch() const { __builtin_prefetch(m_bytes.data() + m_bytes.size()); }
   void clear() {
     m_bytes.clear();
     m_count = 0;
@@ -30,8 +32,9 @@ class TickList {
 
  private:
   // Each tick as its packed length (four bytes) and the packed quote, so
-  // a copy of the list is one allocation.
-  std::string m_bytes;
+  // a copy of the list is one allocation. A vector: clearing it leaves its
+  // room untouched, where a string would write its terminator there.
+  std::vector<char> m_bytes;
   std::size_t m_count = 0;
 };
 

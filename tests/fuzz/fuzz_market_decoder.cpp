@@ -22,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& m : cycle) pushes += m.text.size();
     for (const auto& step : decoder.decodeCycle(cycle)) {
       const auto& d = std::get<Delivery>(step);
-      if (const auto* q = std::get_if<velmora::market::QuoteMessage>(&d.payload)) {
-        if (decoder.quote(q->latest.code) == nullptr || q->latest.pending != 1) std::abort();
-        if (q->ticks.size() > pushes) std::abort();
+      if (const auto* batch = std::get_if<velmora::market::QuoteBatch>(&d.payload)) {
+        for (const auto* q : batch->messages()) {
+          if (decoder.quote(q->latest.code) != &q->latest || q->latest.pending != 1) std::abort();
+          if (q->ticks.size() > pushes) std::abort();
+        }
       }
     }
     cycle.clear();

@@ -13,9 +13,9 @@ namespace velmora::testing {
 
 inline std::string describe(const gateway::DecoderStep& step) {
   using namespace gateway;
-  static const char* const kPayloads[] = {"",        "OrderInfo",    "UserOrderRow", "PositionResult",
-                                          "Summary", "OrdersPage",   "Exec",         "Password",
-                                          "Clients", "QuoteMessage", "ContractList", "DepthBook"};
+  static const char* const kPayloads[] = {"",        "OrderInfo",  "UserOrderRow", "PositionResult",
+                                          "Summary", "OrdersPage", "Exec",         "Password",
+                                          "Clients", "QuoteBatch", "ContractList", "DepthBook"};
   static const char* const kSlots[] = {"",         "orderReply", "orderListReply", "positionReply", "summaryReply",
                                        "execReply"};
   static const char* const kActions[] = {"state",      "forcedLogout", "endDesk", "takeInit",
@@ -37,9 +37,20 @@ inline std::string describe(const gateway::DecoderStep& step) {
   return text;
 }
 
+// A quote batch gives one line per quote message it carries.
 inline std::vector<std::string> describe(const gateway::DecoderSteps& steps) {
   std::vector<std::string> lines;
-  for (const auto& s : steps) lines.push_back(describe(s));
+  for (const auto& s : steps) {
+    const auto* d = std::get_if<gateway::Delivery>(&s);
+    const auto* batch = d != nullptr ? std::get_if<market::QuoteBatch>(&d->payload) : nullptr;
+    if (batch == nullptr) {
+      lines.push_back(describe(s));
+      continue;
+    }
+    const std::string line = std::to_string(platform::toInt(d->message)) + "(" + std::to_string(d->wparam) + "," +
+                             std::to_string(d->lparam) + "):QuoteMessage";
+    lines.insert(lines.end(), batch->size(), line);
+  }
   return lines;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,24 @@ std::vector<Msg> messages(const DecoderSteps& steps) {
   return out;
 }
 
+// The cycle's one quote batch.
+const velmora::market::QuoteBatch& batchOf(const DecoderSteps& steps) {
+  const velmora::market::QuoteBatch* found = nullptr;
+  for (const auto& s : steps) {
+    if (const auto* batch = std::get_if<velmora::market::QuoteBatch>(&std::get<Delivery>(s).payload)) {
+      EXPECT_EQ(found, nullptr) << "a second quote batch";
+      found = batch;
+    }
+  }
+  if (found == nullptr) throw std::out_of_range("no quote batch");
+  return *found;
+}
+
+// The i-th quote message of the cycle's batch.
 const QuoteMessage& quoteAt(const DecoderSteps& steps, std::size_t i) {
-  return std::get<QuoteMessage>(std::get<Delivery>(steps.at(i)).payload);
+  const auto& batch = batchOf(steps);
+  if (i >= batch.size()) throw std::out_of_range("quote message");
+  return batch[i];
 }
 
 }  // namespace
@@ -175,9 +192,10 @@ TEST(MarketPushItems, KeyRulesAndChange) {
   EXPECT_EQ(q.last, "44");
 }
 
-TEST_F(MarketDecoderCycle, OneQuoteMessagePerContractWithTheCycleTicks) {
+TEST_F(MarketDecoderCycle, OneBatchPerCycleWithAMessagePerChangedContract) {
   auto steps = cycle({"[CLN6][lP=50]@[CLM6][lP=45]@[unknown][lP=1]@[CLM6]@", "[CLN6][bP=49.9]@[CLN6][lP=51]@"});
-  ASSERT_EQ(messages(steps), (std::vector<Msg>{Msg::Quote, Msg::Quote}));
+  ASSERT_EQ(messages(steps), std::vector<Msg>{Msg::Quote});
+  ASSERT_EQ(batchOf(steps).size(), 2u);
   const QuoteMessage& first = quoteAt(steps, 0);  // in first-push order
   EXPECT_EQ(first.latest.code, "CLN6");
   EXPECT_EQ(first.latest.last, "51");
@@ -204,7 +222,8 @@ TEST_F(MarketDecoderCycle, StatusTextsAndContractListsKeepMessageOrder) {
   auto steps = cycle({"[CLM6][lP=45]@", "loginresult@status:-2#@", kList, "[CLN6][lP=50]@"});
   // the list reset CLM6's quote, so only CLN6 is announced
   ASSERT_EQ(messages(steps), (std::vector<Msg>{Msg::OutdatedClient, Msg::ContractList, Msg::Quote}));
-  EXPECT_EQ(quoteAt(steps, 2).latest.code, "CLN6");
+  EXPECT_EQ(batchOf(steps).size(), 1u);
+  EXPECT_EQ(quoteAt(steps, 0).latest.code, "CLN6");
   // a status text and a push in one message: the push still counts
   EXPECT_EQ(messages(cycle({"loginresult@status:-1#@[CLM6][lP=1]@"})), (std::vector<Msg>{Msg::Quote}));
 }
@@ -212,14 +231,16 @@ TEST_F(MarketDecoderCycle, StatusTextsAndContractListsKeepMessageOrder) {
 TEST_F(MarketDecoderCycle, AnOutageResendsEveryQuoteStaleOnce) {
   cycle({"[CLM6][lP=45]@"});
   auto down = decoder.connectionDown();
-  ASSERT_EQ(down.size(), 2u);
+  ASSERT_EQ(messages(down), std::vector<Msg>{Msg::Quote});
+  ASSERT_EQ(batchOf(down).size(), 2u);
   EXPECT_EQ(quoteAt(down, 0).stale, 1);
   EXPECT_EQ(quoteAt(down, 0).latest.last, "45");
+  EXPECT_TRUE(quoteAt(down, 0).ticks.empty());  // the last cycle's tick went with it
   EXPECT_EQ(quoteAt(down, 1).latest.code, "CLN6");
   EXPECT_TRUE(decoder.connectionDown().empty());
   EXPECT_EQ(quoteAt(cycle({"[CLM6][lP=46]@"}), 0).stale, 1);  // still stale until the re-login
   EXPECT_EQ(quoteAt(cycle({"loginresult@status:1#name:u#@", "[CLM6][lP=47]@"}), 0).stale, 0);
-  EXPECT_EQ(decoder.connectionDown().size(), 2u);  // a new outage
+  EXPECT_EQ(batchOf(decoder.connectionDown()).size(), 2u);  // a new outage
 }
 
 // Every tick is the whole quote at its change and the message carries the

@@ -111,7 +111,9 @@ TEST(QuoteBacklog, VolumeStaysTheLatestAndTheCurrentHandCoversTheFoldedSpan) {
   again.decodeCycle(first);
   auto steps = again.decodeCycle(rest);
   ASSERT_EQ(steps.size(), 1u);
-  const auto& message = std::get<QuoteMessage>(std::get<Delivery>(steps[0]).payload);
+  const auto& batch = std::get<velmora::market::QuoteBatch>(std::get<Delivery>(steps[0]).payload);
+  ASSERT_EQ(batch.size(), 1u);
+  const QuoteMessage& message = batch[0];
   int moved = 0;
   for (std::size_t i = 0; i < message.ticks.size(); ++i) {
     const Quote tick = message.ticks[i];

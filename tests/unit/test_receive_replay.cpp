@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,20 @@ void append(DecoderSteps& to, DecoderSteps&& steps) {
   for (auto& s : steps) to.push_back(std::move(s));
 }
 
-DecoderSteps replay(Kind kind, const Reads& reads) {
+// The steps, and the market decoder whose messages its quote batches show.
+struct Replayed {
+  DecoderSteps steps;
+  std::unique_ptr<MarketDecoder> market;
+};
+
+Replayed replay(Kind kind, const Reads& reads) {
   MessageCutter cutter;
   std::vector<std::string> messages;
   for (const auto& read : reads) {
     cutter.feed(read, [&](std::string_view m) { messages.push_back(velmora::platform::text::gbkToUtf8Lossy(m)); });
   }
-  DecoderSteps steps;
+  Replayed out;
+  DecoderSteps& steps = out.steps;
   int state = kConnecting;
   switch (kind) {
     case Kind::Trade:
@@ -102,10 +110,10 @@ DecoderSteps replay(Kind kind, const Reads& reads) {
     case Kind::Market: {
       // One reader cycle for the whole session: how many cycles the reads
       // fall into is a matter of timing, not of cutting.
-      MarketDecoder decoder(1);
+      out.market = std::make_unique<MarketDecoder>(1);
       std::vector<StampedText> texts;
       for (const auto& m : messages) texts.push_back({"20261217 09:30:00", m});
-      steps = decoder.decodeCycle(texts);
+      steps = out.market->decodeCycle(texts);
       break;
     }
     case Kind::Depth: {
@@ -117,7 +125,7 @@ DecoderSteps replay(Kind kind, const Reads& reads) {
       break;
     }
   }
-  return steps;
+  return out;
 }
 
 bool sameStep(const DecoderStep& a, const DecoderStep& b) {
@@ -172,24 +180,26 @@ TEST_P(ReceiveReplay, SameStepsWhateverTheReads) {
   std::string whole;
   for (const auto& r : reads) whole += r;
 
-  const DecoderSteps want = replay(session.kind, {whole});
+  const Replayed replayed = replay(session.kind, {whole});
+  const DecoderSteps& want = replayed.steps;
   for (const auto& [line, count] : session.expectedCounts) {
     auto lines = velmora::testing::describe(want);
     EXPECT_EQ(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line)), count) << line;
   }
 
-  EXPECT_EQ(difference(want, replay(session.kind, reads)), "") << "as recorded";
+  EXPECT_EQ(difference(want, replay(session.kind, reads).steps), "") << "as recorded";
   for (std::size_t position = 1; position < whole.size(); ++position) {
-    ASSERT_EQ(difference(want, replay(session.kind, cutAt(reads, position))), "") << "cut at byte " << position;
+    ASSERT_EQ(difference(want, replay(session.kind, cutAt(reads, position)).steps), "") << "cut at byte " << position;
   }
   Reads bytes;
   for (char c : whole) bytes.emplace_back(1, c);
-  EXPECT_EQ(difference(want, replay(session.kind, bytes)), "") << "one byte a read";
+  EXPECT_EQ(difference(want, replay(session.kind, bytes).steps), "") << "one byte a read";
   for (std::size_t i = 0; i + 1 < reads.size(); ++i) {
     Reads joined = reads;
     joined[i] += joined[i + 1];
     joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    ASSERT_EQ(difference(want, replay(session.kind, joined)), "") << "reads " << i << " and " << i + 1 << " joined";
+    ASSERT_EQ(difference(want, replay(session.kind, joined).steps), "")
+        << "reads " << i << " and " << i + 1 << " joined";
   }
 }
 

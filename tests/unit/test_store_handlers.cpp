@@ -82,6 +82,27 @@ TEST_F(StoreHandlersTest, QuotesForKnownCodesReachTheBoardAndTheWatchlistOthersA
   EXPECT_EQ(handlers.quotesDropped(), 2u);
 }
 
+TEST_F(StoreHandlersTest, AGatewayBatchAppliesEachOfItsQuotesInOrder) {
+  ContractList list = goldList();
+  hub.send(Msg::ContractList, list);
+  std::vector<std::string> codes;
+  handlers.listener().quoteUpdated = [&](const QuoteMessage& m, const QuoteUpdateResult&) {
+    codes.push_back(m.latest.code);
+  };
+  const QuoteMessage first = quote("GC2704", "2031.5");
+  const QuoteMessage unknown = quote("XX9999", "1");
+  const QuoteMessage second = quote("GC2702", "2029.0");
+  const QuoteMessage again = quote("GC2704", "2032.0");
+  const std::vector<const QuoteMessage*> messages{&first, &unknown, &second, &again};
+  hub.send(Msg::Quote, QuoteBatch(messages));
+
+  EXPECT_EQ(codes, (std::vector<std::string>{"GC2704", "GC2702", "GC2704"}));
+  EXPECT_EQ(store.findContract("GC2704")->quote.last, "2032.0");
+  EXPECT_EQ(store.findContract("GC2702")->quote.last, "2029.0");
+  EXPECT_EQ(handlers.quotesApplied(), 3u);
+  EXPECT_EQ(handlers.quotesDropped(), 1u);
+}
+
 TEST_F(StoreHandlersTest, DepthBooksReachTheListenerAsRecords) {
   std::string code;
   DepthRecord seen;

@@ -23,7 +23,7 @@ enum class ReplySlot { None, OrderReply, OrderListReply, PositionReply, SummaryR
 // a position reply, an empty order list.
 using DeliveryPayload = std::variant<std::monostate, OrderInfo, UserOrderRow, PositionResult, SummaryResult,
                                      SubmittedOrdersPage, ExecOrdersResult, PasswordChangeReply, CustomerListText,
-                                     market::QuoteMessage, market::ContractList, market::DepthBook>;
+                                     market::QuoteBatch, market::ContractList, market::DepthBook>;
 
 // One record (or notice) for the main window.
 struct Delivery {

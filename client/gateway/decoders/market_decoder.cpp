@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "client/gateway/decoders/reply_fields.h"
@@ -31,9 +32,19 @@ constexpr std::array<std::pair<std::string_view, Key>, 12> kKeys{{
     {"stopTime=", Key::Stop},
 }};
 
+// Most pushes rewrite a text with one of the same length ("45.12" for
+// "45.10", the next stamp of a session): then a plain copy does.
+void assignText(std::string& target, std::string_view value) {
+  if (target.size() == value.size()) {
+    if (!value.empty()) std::memcpy(target.data(), value.data(), value.size());
+  } else {
+    target.assign(value);
+  }
+}
+
 void keepIf(std::string& target, std::string_view value, bool keep) {
   if (keep) {
-    target.assign(value);
+    assignText(target, value);
   } else {
     target.clear();
   }
@@ -59,7 +70,7 @@ void applyLast(Quote& q, std::string_view value) {
     q.last.clear();
     return;
   }
-  q.last.assign(value);
+  assignText(q.last, value);
   const double last = wire::readNumber(q.last);
   if (wire::readNumber(q.high) < last) q.high = q.last;
   if (wire::readNumber(q.low) > last) q.low = q.last;
@@ -69,11 +80,16 @@ void applyLast(Quote& q, std::string_view value) {
 // holds no other "=". No key ends another key, so then no other key can be
 // inside the item and the value is simply the rest. Null otherwise.
 const std::pair<std::string_view, Key>* plainKey(std::string_view item) {
-  const std::size_t equals = item.find('=');
-  if (equals == std::string_view::npos || item.find('=', equals + 1) != std::string_view::npos) return nullptr;
+  std::size_t equals = std::string_view::npos;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (item[i] != '=') continue;
+    if (equals != std::string_view::npos) return nullptr;
+    equals = i;
+  }
+  if (equals == std::string_view::npos) return nullptr;
   const std::string_view head = item.substr(0, equals + 1);
   for (const auto& key : kKeys) {
-    if (key.first == head) return &key;
+    if (key.first.size() == head.size() && key.first[0] == head[0] && key.first == head) return &key;
   }
   return nullptr;
 }
@@ -153,25 +169,25 @@ void updateChange(Quote& q) {
   }
 }
 
-// Converts into a quote message whose texts are copied straight into their
-// place: the variant constructs its member from this, so the message is
-// built once instead of built empty and then assigned.
-struct QuoteMessageFrom {
-  std::int32_t stale;
-  std::int32_t connectionId;
-  const Quote& latest;
-  const market::TickList* ticks;
-
-  operator market::QuoteMessage() const {  // NOLINT(google-explicit-constructor)
-    return market::QuoteMessage{stale, connectionId, latest, ticks != nullptr ? *ticks : market::TickList{}};
+// The first c at or behind pos, or npos. Push pieces are a few dozen
+// bytes: a plain loop beats a library call.
+std::size_t findChar(std::string_view text, char c, std::size_t pos) {
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == c) return pos;
   }
-};
+  return std::string_view::npos;
+}
 
-// The first '[' ... ']' pair at or behind pos; false when there is none.
+// The first '[' ... ']' pair at or behind pos; false when there is none, or
+// when the first ']' comes before the first '['.
 bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& item) {
-  std::size_t open = text.find('[', pos);
-  std::size_t close = text.find(']', pos);
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  std::size_t open = pos;
+  while (open < text.size() && text[open] != '[') {
+    if (text[open] == ']') return false;
+    ++open;
+  }
+  const std::size_t close = findChar(text, ']', open);
+  if (close == std::string_view::npos) return false;
   item = text.substr(open + 1, close - open - 1);
   pos = close + 1;
   return true;
@@ -191,73 +207,151 @@ std::uint32_t MarketDecoder::find(std::string_view code) const {
 
 const market::Quote* MarketDecoder::quote(std::string_view code) const {
   const std::uint32_t row = find(code);
-  return row == market::CodeIndex::kNone ? nullptr : &m_contracts[row].quote;
+  return row == market::CodeIndex::kNone ? nullptr : &m_contracts[row].message.latest;
 }
 
-// Built in place in the step list: a quote message is large, and moving it
-// would touch every one of its texts again.
-void MarketDecoder::appendQuoteMessage(DecoderSteps& steps, const Listed& listed, bool withTicks) const {
-  auto& delivery = std::get<Delivery>(steps.emplace_back(std::in_place_type<Delivery>));
-  delivery.message = Msg::Quote;
-  delivery.payload.emplace<market::QuoteMessage>(
-      QuoteMessageFrom{m_stale ? 1 : 0, m_connectionId, listed.quote, withTicks ? &listed.ticks : nullptr});
-}
-
-DecoderSteps MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
-  DecoderSteps steps;
-  for (const StampedText& m : messages) {
-    for (std::string_view reply : wire::replies(m.text)) decodeMessage(m.stamp, reply, steps);
-  }
-  steps.reserve(steps.size() + m_changed.size());
-  for (std::size_t index : m_changed) {
-    Listed& listed = m_contracts[index];
-    listed.queued = false;
-    if (listed.quote.pending != 0) {
-      // The message says what moved over the whole cycle, not only in its
-      // last item. It gets its own exact copy of the ticks; the contract
-      // keeps the room for the next cycle.
-      listed.quote.changeFlags = listed.cycleFlags;
-      appendQuoteMessage(steps, listed, true);
-      listed.quote.pending = 0;
+// What the last call announced was sent as it stood; only now does it stop
+// being pending and give up its ticks (their room stays for this cycle).
+void MarketDecoder::settlePreviousCall() {
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < m_changed.size(); ++i) {
+    if (i + kAhead < m_changed.size()) {
+      const Listed& later = m_contracts[m_changed[i + kAhead]];
+      __builtin_prefetch(&later.message.latest.pending);
+      __builtin_prefetch(&later.queued);
     }
+    Listed& listed = m_contracts[m_changed[i]];
+    listed.queued = false;
     listed.cycleFlags = 0;
-    listed.ticks.clear();
+    listed.message.latest.pending = 0;
+    listed.message.ticks.clear();
   }
   m_changed.clear();
-  return steps;
+  m_batch.clear();
+  m_steps.clear();
 }
 
-DecoderSteps MarketDecoder::connectionDown() {
-  DecoderSteps steps;
-  if (m_stale) return steps;
-  m_stale = true;
-  steps.reserve(m_contracts.size());
-  for (Listed& listed : m_contracts) {
-    listed.ticks.clear();
-    appendQuoteMessage(steps, listed, false);
+void MarketDecoder::sendBatch() {
+  if (m_batch.empty()) return;
+  m_steps.push_back(deliver(Msg::Quote, market::QuoteBatch(m_batch)));
+}
+
+// Pushes name contracts all over a long list, and each contract's first
+// touch in a cycle misses the caches three times in a row: its index slot,
+// its row, then the stamp and tick room the row points to. Cursors running
+// ahead of the decoding ask for each in turn, so the misses of many pushes
+// overlap instead of coming one after another. Hints only: a cursor reads
+// the index by hash alone and never changes anything.
+void MarketDecoder::fetchAhead() {
+  constexpr std::size_t kOpenAhead = 6;
+  constexpr std::size_t kGuessAhead = 14;
+  constexpr std::size_t kHashAhead = 24;
+  static_assert(kHashAhead < Ahead::kRing);
+  Ahead& a = m_ahead;
+  while (a.hashed < a.decoded + kHashAhead && a.message < a.messages.size()) {
+    const std::string_view text = a.messages[a.message].text;
+    if (a.pos >= text.size()) {
+      ++a.message;
+      a.pos = 0;
+      continue;
+    }
+    std::size_t end = findChar(text, '@', a.pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t pos = a.pos;
+    std::string_view code;
+    Ahead::Found& found = a.found[a.hashed++ % Ahead::kRing];
+    found.named = nextBracketItem(text.substr(0, end), pos, code);
+    found.code = code.data();
+    a.pos = end + 1;
+    if (!found.named) continue;
+    found.hash = market::codeHash(code);
+    m_index.prefetch(found.hash);
   }
-  return steps;
+  for (; a.guessed < a.hashed && a.guessed < a.decoded + kGuessAhead; ++a.guessed) {
+    Ahead::Found& found = a.found[a.guessed % Ahead::kRing];
+    found.row = found.named ? m_index.guess(found.hash) : market::CodeIndex::kNone;
+    if (found.row == market::CodeIndex::kNone) continue;
+    const char* at = reinterpret_cast<const char*>(&m_contracts[found.row]);
+    for (std::size_t line = 0; line < sizeof(Listed); line += 64) __builtin_prefetch(at + line);
+  }
+  for (; a.opened < a.guessed && a.opened < a.decoded + kOpenAhead; ++a.opened) {
+    const Ahead::Found& found = a.found[a.opened % Ahead::kRing];
+    if (found.row == market::CodeIndex::kNone) continue;
+    const market::QuoteMessage& message = m_contracts[found.row].message;
+    __builtin_prefetch(message.latest.stamp.data());
+    message.ticks.prefetch();
+  }
 }
 
-void MarketDecoder::decodeMessage(std::string_view stamp, std::string_view text, DecoderSteps& steps) {
+const DecoderSteps& MarketDecoder::decodeCycle(std::span<const StampedText> messages) {
+  settlePreviousCall();
+  m_ahead = Ahead{messages};
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const StampedText& m = messages[i];
+    // Texts that are not pushes leave the cursors ahead behind: each
+    // message starts them again from its own pushes.
+    if (m_ahead.message < i) {
+      m_ahead.message = i;
+      m_ahead.pos = 0;
+      m_ahead.hashed = m_ahead.guessed = m_ahead.opened = m_ahead.decoded;
+    }
+    // The replies of the message, each with its "#@", without a list of them.
+    std::size_t pos = 0;
+    while (pos < m.text.size()) {
+      const std::size_t hit = m.text.find("#@", pos);
+      const std::size_t end = hit == std::string_view::npos ? m.text.size() : hit + 2;
+      decodeMessage(m.stamp, m.text.substr(pos, end - pos));
+      pos = end;
+    }
+  }
+  const std::int32_t stale = m_stale ? 1 : 0;
+  for (std::size_t index : m_changed) {
+    Listed& listed = m_contracts[index];
+    // A contract list later in the cycle may have reset the quote.
+    if (listed.message.latest.pending == 0) continue;
+    // The message says what moved over the whole cycle, not only in its last item.
+    listed.message.latest.changeFlags = listed.cycleFlags;
+    listed.message.stale = stale;
+    m_batch.push_back(&listed.message);
+  }
+  m_ahead = Ahead{};
+  sendBatch();
+  return m_steps;
+}
+
+const DecoderSteps& MarketDecoder::connectionDown() {
+  settlePreviousCall();
+  if (m_stale) return m_steps;
+  m_stale = true;
+  m_batch.reserve(m_contracts.size());
+  for (Listed& listed : m_contracts) {
+    listed.message.stale = 1;
+    listed.message.ticks.clear();
+    m_batch.push_back(&listed.message);
+  }
+  sendBatch();
+  return m_steps;
+}
+
+void MarketDecoder::decodeMessage(std::string_view stamp, std::string_view text) {
   // The three status texts share one prefix: one scan for it spares
   // pushes the three full scans.
   if (wire::contains(text, "status:")) {
     if (wire::contains(text, "status:1") && wire::contains(text, "#name:")) m_stale = false;
     if (wire::contains(text, "status:-1")) return;
     if (wire::contains(text, "status:-2")) {
-      steps.push_back(deliver(Msg::OutdatedClient));
+      m_steps.push_back(deliver(Msg::OutdatedClient));
       return;
     }
   }
   if (wire::contains(text, "contractlist")) {
-    contractList(text, steps);
+    contractList(text);
     return;
   }
   // The pieces between "@"s; pieces too short to hold two items are skipped anyway.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find('@', pos);
+    std::size_t end = findChar(text, '@', pos);
     if (end == std::string_view::npos) end = text.size();
     push(stamp, text.substr(pos, end - pos));
     pos = end + 1;
@@ -265,15 +359,24 @@ void MarketDecoder::decodeMessage(std::string_view stamp, std::string_view text,
 }
 
 void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
+  // The cursor ahead hashed this piece's code already, unless the count
+  // of pieces went astray.
+  const Ahead::Found& ahead = m_ahead.found[m_ahead.decoded % Ahead::kRing];
+  const bool hashedAhead = m_ahead.decoded < m_ahead.hashed;
+  ++m_ahead.decoded;
+  fetchAhead();
   std::size_t pos = 0;
   std::string_view code;
   std::string_view item;
   if (!nextBracketItem(piece, pos, code) || !nextBracketItem(piece, pos, item)) return;
-  const std::uint32_t row = find(code);
+  const std::uint64_t hash =
+      hashedAhead && ahead.named && ahead.code == code.data() ? ahead.hash : market::codeHash(code);
+  const std::uint32_t row =
+      m_index.find(code, hash, [this](std::uint32_t r) -> std::string_view { return m_contracts[r].entry.code; });
   if (row == market::CodeIndex::kNone) return;
   Listed& listed = m_contracts[row];
-  Quote& q = listed.quote;
-  q.stamp.assign(stamp);
+  Quote& q = listed.message.latest;
+  assignText(q.stamp, stamp);
   // Code and name already are the listed ones: a contract list sets them
   // with every quote it resets, and nothing else changes either.
   q.pending = 1;
@@ -281,7 +384,7 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   // Change and change percent follow last and previous close only; the
   // quote always holds them worked out, so other items leave them be.
   if (applyKeyRule(q, item)) updateChange(q);
-  if (q.changeFlags != 0) listed.ticks.push_back(q);
+  if (q.changeFlags != 0) listed.message.ticks.push_back(q);
   listed.cycleFlags |= q.changeFlags;
   if (!listed.queued) {
     listed.queued = true;
@@ -289,7 +392,7 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   }
 }
 
-void MarketDecoder::contractList(std::string_view text, DecoderSteps& steps) {
+void MarketDecoder::contractList(std::string_view text) {
   for (std::string_view item : wire::bracketItems(text)) {
     auto pieces = wire::split(item, "|");
     if (pieces[0] == "contractlist") {
@@ -312,7 +415,7 @@ void MarketDecoder::contractList(std::string_view text, DecoderSteps& steps) {
       m_contracts[row].entry = std::move(entry);
     } else {
       const auto added = static_cast<std::uint32_t>(m_contracts.size());
-      m_contracts.push_back(Listed{std::move(entry), {}, {}, false});
+      m_contracts.push_back(Listed{std::move(entry), {}, 0, false});
       const std::string_view listedCode = m_contracts.back().entry.code;
       m_index.insert(listedCode, market::codeHash(listedCode), added,
                      [this](std::uint32_t r) -> std::string_view { return m_contracts[r].entry.code; });
@@ -322,13 +425,16 @@ void MarketDecoder::contractList(std::string_view text, DecoderSteps& steps) {
   market::ContractList list;
   list.header = m_header;
   for (Listed& listed : m_contracts) {
-    listed.quote = Quote{};
-    listed.quote.code = listed.entry.code;
-    listed.quote.name = listed.entry.name;
-    listed.ticks.clear();
+    Quote& q = listed.message.latest;
+    q = Quote{};
+    q.code = listed.entry.code;
+    q.name = listed.entry.name;
+    listed.message.stale = m_stale ? 1 : 0;
+    listed.message.connectionId = m_connectionId;
+    listed.message.ticks.clear();
     list.contracts.insert_or_assign(listed.entry.code, listed.entry);
   }
-  steps.push_back(deliver(Msg::ContractList, std::move(list)));
+  m_steps.push_back(deliver(Msg::ContractList, std::move(list)));
 }
 
 }  // namespace velmora::gateway
