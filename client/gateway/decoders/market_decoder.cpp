@@ -202,7 +202,7 @@ void applyPushItem(Quote& q, std::string_view item) {
 
 std::uint32_t MarketDecoder::find(std::string_view code) const {
   return m_index.find(code, market::codeHash(code),
-                      [this](std::uint32_t row) -> std::string_view { return m_contracts[row].entry.code; });
+                      [this](std::uint32_t row) -> std::string_view { return m_entries[row].code; });
 }
 
 const market::Quote* MarketDecoder::quote(std::string_view code) const {
@@ -247,6 +247,9 @@ void MarketDecoder::fetchAhead() {
   constexpr std::size_t kGuessAhead = 14;
   constexpr std::size_t kHashAhead = 24;
   static_assert(kHashAhead < Ahead::kRing);
+  // A short list stays in the caches: asking ahead would only cost.
+  constexpr std::size_t kCachedBytes = 256 * 1024;
+  if (m_contracts.size() * sizeof(Listed) < kCachedBytes) return;
   Ahead& a = m_ahead;
   while (a.hashed < a.decoded + kHashAhead && a.message < a.messages.size()) {
     const std::string_view text = a.messages[a.message].text;
@@ -371,8 +374,9 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   if (!nextBracketItem(piece, pos, code) || !nextBracketItem(piece, pos, item)) return;
   const std::uint64_t hash =
       hashedAhead && ahead.named && ahead.code == code.data() ? ahead.hash : market::codeHash(code);
-  const std::uint32_t row =
-      m_index.find(code, hash, [this](std::uint32_t r) -> std::string_view { return m_contracts[r].entry.code; });
+  // The quote holds the listed code too, on the row the push touches anyway.
+  const std::uint32_t row = m_index.find(
+      code, hash, [this](std::uint32_t r) -> std::string_view { return m_contracts[r].message.latest.code; });
   if (row == market::CodeIndex::kNone) return;
   Listed& listed = m_contracts[row];
   Quote& q = listed.message.latest;
@@ -412,27 +416,30 @@ void MarketDecoder::contractList(std::string_view text) {
                                     pieces.size() > 3 ? std::string(pieces[3]) : std::string("NULL")};
     const std::uint32_t row = find(entry.code);
     if (row != market::CodeIndex::kNone) {
-      m_contracts[row].entry = std::move(entry);
+      m_entries[row] = std::move(entry);
     } else {
       const auto added = static_cast<std::uint32_t>(m_contracts.size());
-      m_contracts.push_back(Listed{std::move(entry), {}, 0, false});
-      const std::string_view listedCode = m_contracts.back().entry.code;
+      m_contracts.push_back(Listed{});
+      m_entries.push_back(std::move(entry));
+      const std::string_view listedCode = m_entries.back().code;
       m_index.insert(listedCode, market::codeHash(listedCode), added,
-                     [this](std::uint32_t r) -> std::string_view { return m_contracts[r].entry.code; });
+                     [this](std::uint32_t r) -> std::string_view { return m_entries[r].code; });
     }
   }
   if (m_contracts.empty()) return;
   market::ContractList list;
   list.header = m_header;
-  for (Listed& listed : m_contracts) {
-    Quote& q = listed.message.latest;
+  for (std::size_t row = 0; row < m_contracts.size(); ++row) {
+    const market::ContractListEntry& entry = m_entries[row];
+    market::QuoteMessage& message = m_contracts[row].message;
+    Quote& q = message.latest;
     q = Quote{};
-    q.code = listed.entry.code;
-    q.name = listed.entry.name;
-    listed.message.stale = m_stale ? 1 : 0;
-    listed.message.connectionId = m_connectionId;
-    listed.message.ticks.clear();
-    list.contracts.insert_or_assign(listed.entry.code, listed.entry);
+    q.code = entry.code;
+    q.name = entry.name;
+    message.stale = m_stale ? 1 : 0;
+    message.connectionId = m_connectionId;
+    message.ticks.clear();
+    list.contracts.insert_or_assign(entry.code, entry);
   }
   m_steps.push_back(deliver(Msg::ContractList, std::move(list)));
 }

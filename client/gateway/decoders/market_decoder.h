@@ -58,8 +58,9 @@ class MarketDecoder {
   const market::Quote* quote(std::string_view code) const;
 
  private:
+  // What pushes touch. The list entries live apart: every line a row
+  // spans is one more miss on a push's first touch.
   struct Listed {
-    market::ContractListEntry entry;
     market::QuoteMessage message;  // latest is the contract's quote; ticks are this cycle's
     std::int32_t cycleFlags = 0;   // what moved this cycle (the message's change flags)
     bool queued = false;           // in m_changed
@@ -77,6 +78,7 @@ class MarketDecoder {
   bool m_stale = false;
   market::MarketInfo m_header;
   std::vector<Listed> m_contracts;                   // in the order first listed
+  std::vector<market::ContractListEntry> m_entries;  // the same rows' list entries
   market::CodeIndex m_index;                         // code -> position in m_contracts
   std::vector<std::size_t> m_changed;                // contracts pushed this cycle, in first-push order
   std::vector<const market::QuoteMessage*> m_batch;  // what the last 11108 carries
