@@ -3,18 +3,24 @@
 // as a reader does (blocking send of 11108) at a fixed rate for N contracts.
 //
 // Per run it prints
-//   board rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D
+//   board rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D feeder=F% wakeups=W/s
 // busy: the GUI thread's CPU time over the wall time of the run; p50/p99: from the
 // feeder's hand-over to the paint of the cell that shows the value (painted
 // cells only: one quote in ten goes to a row on the visible page so that
 // the figures rest on enough samples; the rest are spread over all rows);
-// dropped: rows whose latest fed value is not what the board shows at the end.
+// dropped: rows whose latest fed value is not what the board shows at the end;
+// feeder: the feeding thread's CPU time over the wall time (a sender that
+// spins shows here); wakeups: the GUI thread's voluntary context switches
+// per second, i.e. how often it went to sleep and was woken.
+// The last line puts the worst of the runs side by side:
+//   board summary runs=K busy_max=B% p99_max=Yms feeder_max=F% wakeups_max=W/s dropped=D
 //
 // bench_board [ROWS RATE]...   (default: 600, 6000, 20000 rows at 2000 and 20000/s)
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -52,12 +58,17 @@ std::int64_t nowMicros() {
 }
 
 // Records, for column 5 (买量, which carries the hand-over time), the delay
-// from hand-over to the first paint of each new value.
-class LatencyDelegate final : public QStyledItemDelegate {
+// from hand-over to the first paint of each new value. The board's own
+// delegate paints, so the figures include what a real paint costs.
+class LatencyDelegate final : public QAbstractItemDelegate {
  public:
-  LatencyDelegate(std::size_t rows, QObject* parent) : QStyledItemDelegate(parent), m_last(rows, 0) {}
+  LatencyDelegate(QAbstractItemDelegate* board, std::size_t rows, QObject* parent)
+      : QAbstractItemDelegate(parent), m_board(board), m_last(rows, 0) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return m_board->sizeHint(option, index);
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    m_board->paint(painter, option, index);
     if (index.column() != 5) return;
     bool ok = false;
     qint64 stamp = index.data().toLongLong(&ok);
@@ -69,15 +80,31 @@ class LatencyDelegate final : public QStyledItemDelegate {
   mutable std::vector<double> latencies;
 
  private:
+  QAbstractItemDelegate* m_board;
   mutable std::vector<std::int64_t> m_last;
 };
 
-// CPU time of the calling (GUI) thread: the time it was busy, not waiting.
+// CPU time of the calling thread: the time it was busy, not waiting.
 std::int64_t threadCpuMicros() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
+
+// Times the calling thread gave up the CPU to wait (each one ends in a wake-up).
+long threadVoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+struct RunFigures {
+  double busy = 0;
+  double p99 = 0;
+  double feeder = 0;
+  double wakeupsPerSecond = 0;
+  std::size_t dropped = 0;
+};
 
 long rssKb() {
   std::ifstream status("/proc/self/status");
@@ -95,7 +122,7 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void run(std::size_t rows, int rate, const std::string& root) {
+RunFigures run(std::size_t rows, int rate, const std::string& root) {
   platform::QtDispatcher dispatcher;
   platform::Hub hub(dispatcher);
   gateway::ConnectionStates states;
@@ -108,7 +135,7 @@ void run(std::size_t rows, int rate, const std::string& root) {
   window.setEvents(&dlg);
   dlg.initBeforeLogin();
   dlg.initAfterLogin();
-  window.setGeometry(0, 0, 1600, 1400);
+  window.setGeometry(0, 0, 1920, 1080);
   window.show();
 
   market::ContractList list;
@@ -130,7 +157,7 @@ void run(std::size_t rows, int rate, const std::string& root) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   auto* table = host.tabs().table(0);
-  auto* delegate = new LatencyDelegate(rows, table);
+  auto* delegate = new LatencyDelegate(table->itemDelegate(), rows, table);
   table->setItemDelegate(delegate);
   auto deadline = Clock::now() + std::chrono::milliseconds(300);
   while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -140,11 +167,14 @@ void run(std::size_t rows, int rate, const std::string& root) {
   if (rows == 6000) std::fprintf(stderr, "rss with 6000 rows shown: %ld kB\n", rssKb());
 
   std::int64_t cpuAtStart = threadCpuMicros();
+  long switchesAtStart = threadVoluntarySwitches();
 
   std::vector<std::int64_t> lastSent(rows, 0);
   std::atomic<bool> done{false};
+  std::int64_t feederMicros = 0;
   auto start = Clock::now();
   std::thread feeder([&] {
+    std::int64_t feederStart = threadCpuMicros();
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> anyRow(0, rows - 1);
     std::uniform_int_distribution<std::size_t> visibleRow(0, std::min(visible, rows) - 1);
@@ -164,6 +194,7 @@ void run(std::size_t rows, int rate, const std::string& root) {
       lastSent[row] = stamp;
       hub.send(platform::Msg::Quote, m);
     }
+    feederMicros = threadCpuMicros() - feederStart;
     done = true;
   });
   // A real loop, so that the dispatcher blocks between events and the busy
@@ -178,6 +209,7 @@ void run(std::size_t rows, int rate, const std::string& root) {
   auto wall = Clock::now() - start;
   feeder.join();
   std::int64_t busyMicros = threadCpuMicros() - cpuAtStart;
+  long switches = threadVoluntarySwitches() - switchesAtStart;
   deadline = Clock::now() + std::chrono::milliseconds(300);
   while (Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 10);
 
@@ -189,26 +221,37 @@ void run(std::size_t rows, int rate, const std::string& root) {
     std::size_t row = r;  // the weights put code r on row r
     if (!at || board.cells(*at, row)[5].text != std::to_string(lastSent[r])) ++dropped;
   }
-  double busy = 100.0 * static_cast<double>(busyMicros) /
-                static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
-  std::printf("board rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu\n", rows, rate, busy,
-              percentile(delegate->latencies, 0.5), percentile(delegate->latencies, 0.99), dropped);
+  auto wallMicros = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
+  RunFigures figures;
+  figures.busy = 100.0 * static_cast<double>(busyMicros) / wallMicros;
+  figures.p99 = percentile(delegate->latencies, 0.99);
+  figures.feeder = 100.0 * static_cast<double>(feederMicros) / wallMicros;
+  figures.wakeupsPerSecond = static_cast<double>(switches) * 1e6 / wallMicros;
+  figures.dropped = dropped;
+  std::printf("board rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu feeder=%.1f%% wakeups=%.0f/s\n",
+              rows, rate, figures.busy, percentile(delegate->latencies, 0.5), figures.p99, dropped, figures.feeder,
+              figures.wakeupsPerSecond);
   std::fflush(stdout);
   std::fprintf(stderr, "  samples=%zu rows flushed=%llu quotes=%llu\n", delegate->latencies.size(),
                static_cast<unsigned long long>(host.board().rowsFlushed()),
                static_cast<unsigned long long>(host.board().quotesRecorded()));
   window.setEvents(nullptr);
   hub.close();
+  return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::theme::installFonts();
   auto root = std::filesystem::temp_directory_path() / ("bench_board." + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "bin");
+  // A full-HD screen, so the board shows as many rows as on a desk (the
+  // offscreen platform's own screen is 800 x 600).
+  std::ofstream(root / "screen.json") << R"({"screens": [{"name": "hd", "x": 0, "y": 0, "width": 1920,)"
+                                      << R"( "height": 1080, "logicalDpi": 96}]})";
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + (root / "screen.json").string()).c_str());
+  QApplication app(argc, argv);
+  ui::theme::installFonts();
   std::ofstream(root / "bin/Config.ini") << "[security]\nContainerKey="
                                          << "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n";
   std::vector<std::pair<std::size_t, int>> runs;
@@ -218,7 +261,18 @@ int main(int argc, char** argv) {
       for (int rate : {2000, 20000}) runs.emplace_back(rows, rate);
     }
   }
-  for (auto [rows, rate] : runs) run(rows, rate, root.string());
+  RunFigures worst;
+  for (auto [rows, rate] : runs) {
+    RunFigures f = run(rows, rate, root.string());
+    worst.busy = std::max(worst.busy, f.busy);
+    worst.p99 = std::max(worst.p99, f.p99);
+    worst.feeder = std::max(worst.feeder, f.feeder);
+    worst.wakeupsPerSecond = std::max(worst.wakeupsPerSecond, f.wakeupsPerSecond);
+    worst.dropped += f.dropped;
+  }
   std::filesystem::remove_all(root);
+  std::printf(
+      "board summary runs=%zu busy_max=%.1f%% p99_max=%.1fms feeder_max=%.1f%% wakeups_max=%.0f/s dropped=%zu\n",
+      runs.size(), worst.busy, worst.p99, worst.feeder, worst.wakeupsPerSecond, worst.dropped);
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velmora::platform {
 
@@ -16,19 +18,46 @@ struct PendingCall {
   std::condition_variable changed;
   Phase phase = Phase::Pending;
   int result = 0;
-  std::atomic<bool> finished{false};  // set after Done, read without the mutex
 };
+
+// One message waiting for the GUI thread: a blocking send's (with its call),
+// a post's (with its copy of the payload) or a handed-over send's.
+struct Queued {
+  Message message;
+  std::shared_ptr<const void> owner;
+  std::shared_ptr<PendingCall> call;
+  bool perFrame = false;
+};
+
+// Timer ids of the dispatcher belong to the programs (small positive
+// numbers); each hub takes a negative one for its frames.
+int nextFrameTimerId() {
+  static std::atomic<int> next{-1000};
+  return next.fetch_sub(1);
+}
 
 }  // namespace
 
 // Shared with the queued tasks, so a task that runs after the hub is gone
 // finds a closed state instead of a dangling hub.
 struct Hub::State {
+  explicit State(Dispatcher& d) : dispatcher(d) {}
+
+  Dispatcher& dispatcher;
+  const int frameTimer = nextFrameTimerId();
+
   std::mutex mutex;
   std::unordered_map<int, Handler> handlers;
+  std::unordered_set<int> perFrameKinds;
   Handler fallback;
   Handler tap;
+  std::function<void()> frameEnd;
   std::set<std::shared_ptr<PendingCall>> pending;
+  std::deque<Queued> queue;
+  std::size_t perFrameWaiting = 0;
+  std::condition_variable roomFreed;
+  bool drainPosted = false;  // a wake-up is on its way to the GUI thread
+  bool framing = false;      // the frame timer runs: handed-over work needs no wake-up
   bool closed = false;
 
   int dispatch(const Message& message) {
@@ -47,9 +76,87 @@ struct Hub::State {
     if (observer) observer(message);
     return handler ? handler(message) : 0;
   }
+
+  // With the lock held: makes sure the GUI thread will take the queue.
+  // Urgent work wakes it now; handed-over work waits for the running frame.
+  void wake(const std::shared_ptr<State>& self, bool urgent) {
+    if (drainPosted || (!urgent && framing)) return;
+    drainPosted = true;
+    dispatcher.post([self] { self->drain(self); });
+  }
+
+  void run(Queued& item) {
+    if (!item.call) {
+      dispatch(item.message);
+      return;
+    }
+    PendingCall& call = *item.call;
+    {
+      std::lock_guard lock(call.mutex);
+      if (call.phase != PendingCall::Phase::Pending) return;
+      call.phase = PendingCall::Phase::Running;
+    }
+    int result = dispatch(item.message);
+    {
+      std::lock_guard lock(call.mutex);
+      call.result = result;
+      call.phase = PendingCall::Phase::Done;
+    }
+    call.changed.notify_all();
+  }
+
+  // GUI thread: everything queued so far, in order.
+  void drain(const std::shared_ptr<State>& self) {
+    std::deque<Queued> batch;
+    std::function<void()> atFrameEnd;
+    {
+      std::lock_guard lock(mutex);
+      drainPosted = false;
+      if (closed) return;
+      batch.swap(queue);
+      perFrameWaiting = 0;
+      atFrameEnd = frameEnd;
+    }
+    roomFreed.notify_all();
+    bool handedOver = false;
+    for (Queued& item : batch) {
+      if (isClosed()) return;
+      run(item);
+      handedOver |= item.perFrame;
+    }
+    if (!handedOver) return;
+    if (atFrameEnd) atFrameEnd();
+    // More is likely to follow: the next frame takes it without a wake-up.
+    bool start = false;
+    {
+      std::lock_guard lock(mutex);
+      if (!framing && !closed) framing = start = true;
+    }
+    if (start) dispatcher.startTimer(frameTimer, kFrame, [self] { self->frameTick(self); });
+  }
+
+  void frameTick(const std::shared_ptr<State>& self) {
+    bool quiet = false;
+    {
+      std::lock_guard lock(mutex);
+      quiet = queue.empty() || closed;
+      // The next handed-over message wakes the GUI thread itself.
+      if (quiet) framing = false;
+    }
+    if (quiet) {
+      dispatcher.stopTimer(frameTimer);
+    } else {
+      drain(self);
+    }
+  }
+
+  bool isClosed() {
+    std::lock_guard lock(mutex);
+    return closed;
+  }
 };
 
-Hub::Hub(Dispatcher& dispatcher) : m_dispatcher(dispatcher), m_state(std::make_shared<State>()) {}
+Hub::Hub(Dispatcher& dispatcher) : m_dispatcher(dispatcher), m_state(std::make_shared<State>(dispatcher)) {}
 
 Hub::~Hub() {
   close();
@@ -75,6 +182,25 @@ void Hub::setTap(Handler tap) {
   m_state->tap = std::move(tap);
 }
 
+void Hub::handPerFrame(Msg id) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->perFrameKinds.insert(toInt(id));
+}
+
+void Hub::setFrameEnd(std::function<void()> task) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->frameEnd = std::move(task);
+}
+
+bool Hub::handsOver(Msg id) const {
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->perFrameKinds.contains(toInt(id))) return false;
+  }
+  // The GUI thread's own sends still run at once.
+  return !m_dispatcher.isGuiThread();
+}
+
 int Hub::deliver(const Message& message) {
   if (m_dispatcher.isGuiThread()) {
     return isClosed() ? 0 : m_state->dispatch(message);
@@ -84,31 +210,11 @@ int Hub::deliver(const Message& message) {
     std::lock_guard lock(m_state->mutex);
     if (m_state->closed) return 0;
     m_state->pending.insert(call);
+    m_state->queue.push_back(Queued{message, nullptr, call, false});
+    m_state->wake(m_state, true);
   }
-  m_dispatcher.post([state = m_state, call, message] {
-    {
-      std::lock_guard lock(call->mutex);
-      if (call->phase != PendingCall::Phase::Pending) return;
-      call->phase = PendingCall::Phase::Running;
-    }
-    int result = state->dispatch(message);
-    {
-      std::lock_guard lock(call->mutex);
-      call->result = result;
-      call->phase = PendingCall::Phase::Done;
-    }
-    call->finished.store(true, std::memory_order_release);
-    call->changed.notify_all();
-  });
-  // Most handlers return within microseconds: a short spin saves the sender
-  // a sleep and a wake-up before it falls back to waiting.
-  const auto spinUntil = Clock::now() + std::chrono::microseconds(20);
-  for (int i = 1; !call->finished.load(std::memory_order_acquire); ++i) {
-    if (i % 32 == 0 && Clock::now() >= spinUntil) break;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
+  // No spin: the GUI thread may be busy for a whole frame, and a spinning
+  // sender would only take a core from it.
   int result = 0;
   {
     std::unique_lock lock(call->mutex);
@@ -122,18 +228,21 @@ int Hub::deliver(const Message& message) {
 }
 
 void Hub::post(Msg id, std::intptr_t wparam, std::intptr_t lparam) {
-  postOwned(Message(id, wparam, lparam), nullptr);
+  enqueue(Message(id, wparam, lparam), nullptr, false);
 }
 
-void Hub::postOwned(const Message& message, std::shared_ptr<const void> owner) {
-  if (isClosed()) return;
-  m_dispatcher.post([state = m_state, message, owner = std::move(owner)] {
-    {
-      std::lock_guard lock(state->mutex);
-      if (state->closed) return;
-    }
-    state->dispatch(message);
-  });
+void Hub::enqueue(const Message& message, std::shared_ptr<const void> owner, bool perFrame) {
+  State& s = *m_state;
+  std::unique_lock lock(s.mutex);
+  // A flood holds its senders back instead of growing the queue; the GUI
+  // thread never waits for itself.
+  if (perFrame && s.perFrameWaiting >= kBatchBound && !m_dispatcher.isGuiThread()) {
+    s.roomFreed.wait(lock, [&] { return s.closed || s.perFrameWaiting < kBatchBound; });
+  }
+  if (s.closed) return;
+  s.queue.push_back(Queued{message, std::move(owner), nullptr, perFrame});
+  if (perFrame) ++s.perFrameWaiting;
+  s.wake(m_state, !perFrame);
 }
 
 void Hub::setTimer(int id, std::chrono::milliseconds interval, std::function<void()> tick) {
@@ -157,11 +266,19 @@ bool Hub::waitDispatching(const std::function<bool()>& done, std::chrono::millis
 
 void Hub::close() {
   std::set<std::shared_ptr<PendingCall>> pending;
+  std::deque<Queued> dropped;
+  bool framing = false;
   {
     std::lock_guard lock(m_state->mutex);
+    if (m_state->closed) return;
     m_state->closed = true;
     pending = m_state->pending;
+    dropped.swap(m_state->queue);
+    m_state->perFrameWaiting = 0;
+    framing = m_state->framing;
+    m_state->framing = false;
   }
+  m_state->roomFreed.notify_all();
   for (const auto& call : pending) {
     {
       std::lock_guard lock(call->mutex);
@@ -169,6 +286,7 @@ void Hub::close() {
     }
     call->changed.notify_all();
   }
+  if (framing) m_dispatcher.stopTimer(m_state->frameTimer);
 }
 
 bool Hub::isClosed() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,10 +49,23 @@ class Message {
 // sends return 0 at once and senders still waiting are released without
 // their handler running. Never call send() while holding a lock that a
 // handler takes.
+//
+// Everything workers send or post waits in one queue, so messages reach the
+// handlers in the order they were handed over, and one wake-up of the GUI
+// thread serves all that waits. Kinds marked with handPerFrame() are the
+// exception to blocking: their sends keep a copy and return 0 at once, and
+// while they flow the GUI thread takes them at most once a frame. A worker
+// waits (without spinning) only while a handler runs for it, or while
+// kBatchBound handed-over messages are still waiting.
 class Hub {
  public:
   using Handler = std::function<int(const Message&)>;
   using Clock = std::chrono::steady_clock;
+
+  // One repaint of a 60 Hz screen.
+  static constexpr std::chrono::milliseconds kFrame{16};
+  // Handed-over messages that may wait before their senders are held back.
+  static constexpr std::size_t kBatchBound = 1024;
 
   explicit Hub(Dispatcher& dispatcher);
   ~Hub();
@@ -69,11 +83,23 @@ class Hub {
   // headless client prints each one). Its result is ignored.
   void setTap(Handler tap);
 
-  int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) { return deliver(Message(id, wparam, lparam)); }
+  int send(Msg id, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    if (handsOver(id)) {
+      enqueue(Message(id, wparam, lparam), nullptr, true);
+      return 0;
+    }
+    return deliver(Message(id, wparam, lparam));
+  }
   // Payloads are records (class types), so a plain integer never binds as one.
   template <class T>
   requires std::is_class_v<T>
   int send(Msg id, const T& payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+      if (handsOver(id)) {
+        postPerFrame(id, payload, wparam, lparam);
+        return 0;
+      }
+    }
     return deliver(Message(id, payload, wparam, lparam));
   }
 
@@ -83,8 +109,24 @@ class Hub {
   requires std::is_class_v<T>
   void post(Msg id, T payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
     auto owned = std::make_shared<const T>(std::move(payload));
-    postOwned(Message(id, *owned, wparam, lparam), owned);
+    Message message(id, *owned, wparam, lparam);  // before the pointer moves
+    enqueue(message, std::move(owned), false);
   }
+
+  // Any thread. From now on sends of this kind are handed over per frame
+  // (their handlers' results are not waited for).
+  void handPerFrame(Msg id);
+  // Queues without waiting for the next frame; the hub keeps its own copy.
+  template <class T>
+  requires std::is_class_v<T>
+  void postPerFrame(Msg id, T payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
+    auto owned = std::make_shared<const T>(std::move(payload));
+    Message message(id, *owned, wparam, lparam);  // before the pointer moves
+    enqueue(message, std::move(owned), true);
+  }
+  // GUI thread, after each frame's messages were handled (the views repaint
+  // what they changed). Empty to stop.
+  void setFrameEnd(std::function<void()> task);
 
   // GUI-thread timers.
   void setTimer(int id, std::chrono::milliseconds interval, std::function<void()> tick);
@@ -102,7 +144,9 @@ class Hub {
  private:
   struct State;
   int deliver(const Message& message);
-  void postOwned(const Message& message, std::shared_ptr<const void> owner);
+  // A send of this kind from a worker is handed over per frame.
+  bool handsOver(Msg id) const;
+  void enqueue(const Message& message, std::shared_ptr<const void> owner, bool perFrame);
 
   Dispatcher& m_dispatcher;
   std::shared_ptr<State> m_state;

@@ -195,6 +195,19 @@ const BoardRowCells& QuoteBoard::cells(std::size_t page, std::size_t row) const 
   return r.cells;
 }
 
+std::uint32_t QuoteBoard::changedColumns(std::size_t page, std::size_t row) const {
+  const Row& r = m_pages.at(page).rows.at(row);
+  if (r.cellsValid) return 0;
+  BoardRowCells now = boardRowCells(row, r.quote, r.precision);
+  std::uint32_t changed = 0;
+  for (std::size_t c = 0; c < now.size(); ++c) {
+    if (now[c] != r.cells[c]) changed |= 1u << c;
+  }
+  r.cells = std::move(now);
+  r.cellsValid = true;
+  return changed;
+}
+
 void QuoteBoard::setCurrentPage(int page) {
   if (page < -1 || page >= static_cast<int>(m_pages.size())) return;
   m_current = page;

@@ -89,6 +89,10 @@ class QuoteBoard {
   std::optional<std::size_t> pageIndex(const std::string& boardName) const;
   std::size_t rowCount(std::size_t page) const { return m_pages.at(page).rows.size(); }
   const BoardRowCells& cells(std::size_t page, std::size_t row) const;
+  // After a flush, for views that repaint only what moved: the columns of
+  // the row (bit c for column c) whose text or colour differ from when its
+  // cells were last read, which also reads them.
+  std::uint32_t changedColumns(std::size_t page, std::size_t row) const;
   const QuoteRow& row(std::size_t page, std::size_t row) const { return m_pages.at(page).rows.at(row).quote; }
   int currentPage() const { return m_current; }
   int selectedRow(std::size_t page) const { return m_pages.at(page).selectedRow; }

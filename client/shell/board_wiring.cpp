@@ -62,6 +62,9 @@ BoardWiring::BoardWiring(CKavendoDlg& dialog, market::StoreHandlers& handlers, m
     if (next) next();
   };
 
+  // Quotes come per frame: the rows they changed go to the screen with them.
+  m_hub.setFrameEnd([this] { m_board.flush(); });
+
   m_hub.on(Msg::RefreshPolledQuotes, [this](const Message&) {
     m_board.updatePollingSet();
     return 0;
@@ -73,6 +76,7 @@ BoardWiring::BoardWiring(CKavendoDlg& dialog, market::StoreHandlers& handlers, m
 }
 
 BoardWiring::~BoardWiring() {
+  m_hub.setFrameEnd({});
   m_hub.killTimer(kTimerBoardFlush);
   m_hub.off(Msg::RefreshPolledQuotes);
   m_hub.off(Msg::FollowContractCode);

@@ -16,7 +16,8 @@ inline constexpr int kTimerBoardFlush = 3;
 inline constexpr std::chrono::milliseconds kBoardFlushInterval{33};  // about 30 repaints a second
 
 // Plugs the quote board into the main window: the store's handlers refresh
-// its pages and record quotes, a 33 ms timer flushes the changed rows,
+// its pages and record quotes, the end of each frame of handed-over quotes
+// flushes the changed rows (a 33 ms timer those that came otherwise),
 // 11122 recomputes the polled A-share codes, 11123 selects a contract, the
 // watchlist file is read at start-up and written at exit, and the selection
 // reaches the hooks the desk and the A-share poller fill in.

@@ -3,6 +3,8 @@
 namespace velmora::shell {
 
 void wireStore(CKavendoDlg& dialog, market::StoreHandlers& handlers) {
+  // The readers do not wait for each quote: the GUI thread takes them per frame.
+  dialog.hub().handPerFrame(platform::Msg::Quote);
   auto& hooks = dialog.hooks();
   hooks.createBoards = [&handlers, views = hooks.createBoards] {
     handlers.createWatchlistBoard();

@@ -31,6 +31,12 @@ void BoardModel::rowsChanged(std::size_t first, std::size_t last) {
                    {Qt::DisplayRole, Qt::ForegroundRole});
 }
 
+void BoardModel::cellChanged(std::size_t row, std::size_t column) {
+  if (row >= static_cast<std::size_t>(m_rows) || column >= market::kBoardColumnCount) return;
+  QModelIndex cell = index(static_cast<int>(row), static_cast<int>(column));
+  emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ForegroundRole});
+}
+
 int BoardModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : m_rows;
 }

@@ -20,6 +20,7 @@ class BoardModel final : public QAbstractTableModel {
 
   void reset();
   void rowsChanged(std::size_t first, std::size_t last);
+  void cellChanged(std::size_t row, std::size_t column);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,7 @@
 #include "gui/windows/board_tabs.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -7,9 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include "client/market/board_csv.h"
+#include "gui/windows/board_cell_delegate.h"
 #include "gui/windows/board_model.h"
 
 namespace velmora::ui {
@@ -19,21 +21,6 @@ namespace {
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The selected row keeps the board's text colours on the selection colour.
-class BoardDelegate final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    QVariant foreground = index.data(Qt::ForegroundRole);
-    if (foreground.canConvert<QBrush>()) {
-      option->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
-    }
-  }
-};
 
 class Driving {
  public:
@@ -56,7 +43,7 @@ BoardTable::BoardTable(QWidget* parent) : QTableView(parent) {
   setShowGrid(false);
   setWordWrap(false);
   setCornerButtonEnabled(false);
-  setItemDelegate(new BoardDelegate(this));
+  setItemDelegate(new BoardCellDelegate(this));
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -180,8 +167,28 @@ void BoardTabs::pageReset(std::size_t page) {
   m_models[page]->reset();
 }
 
-void BoardTabs::rowsChanged(std::size_t page, std::size_t first, std::size_t last) {
-  if (page < m_models.size()) m_models[page]->rowsChanged(first, last);
+void BoardTabs::rowsChanged(std::size_t /*page*/, std::size_t /*first*/, std::size_t /*last*/) {
+  // rowsFlushed() names the rows: one range over a whole page would repaint
+  // every row on screen for a single moved one.
+}
+
+void BoardTabs::rowsFlushed(std::size_t page, std::span<const std::size_t> rows) {
+  if (page >= m_tables.size()) return;
+  BoardTable* table = m_tables[page];
+  // Rows out of sight are read afresh when they come into view.
+  if (!table->isVisible()) return;
+  int top = table->rowAt(0);
+  if (top < 0) return;
+  int bottom = table->rowAt(table->viewport()->height() - 1);
+  if (bottom < 0) bottom = table->model()->rowCount() - 1;
+  for (std::size_t r : rows) {
+    if (r < static_cast<std::size_t>(top) || r > static_cast<std::size_t>(bottom)) continue;
+    // Cell by cell: a quote moves a few columns of its row.
+    std::uint32_t changed = m_board.changedColumns(page, r);
+    for (std::size_t c = 0; changed != 0; ++c, changed >>= 1) {
+      if ((changed & 1u) != 0) m_models[page]->cellChanged(r, c);
+    }
+  }
 }
 
 void BoardTabs::showSelection(std::size_t page, int row, bool scrollTo) {

@@ -63,6 +63,7 @@ class BoardTabs final : public QTabWidget, public market::IBoardView {
   void setCurrentPage(int index) override;
   void pageReset(std::size_t page) override;
   void rowsChanged(std::size_t page, std::size_t first, std::size_t last) override;
+  void rowsFlushed(std::size_t page, std::span<const std::size_t> rows) override;
   void showSelection(std::size_t page, int row, bool scrollTo) override;
   VisibleRows visibleRows(std::size_t page) const override;
 
