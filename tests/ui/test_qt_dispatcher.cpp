@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -43,6 +44,36 @@ TEST(QtDispatcher, SendsFromWorkersRunOnTheGuiThreadWhileItWaitsDispatching) {
   EXPECT_TRUE(hub.waitDispatching([&] { return done == 4; }, 20s));
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(offThread, 0);
+}
+
+TEST(QtDispatcher, HandedOverQuotesReachTheGuiThreadInOrderFrameByFrame) {
+  QtDispatcher dispatcher;
+  Hub hub(dispatcher);
+  hub.handPerFrame(Msg::Quote);
+  QThread* gui = QThread::currentThread();
+  std::vector<int> seen;
+  int offThread = 0;
+  std::vector<std::size_t> atFrameEnd;
+  hub.on(Msg::Quote, [&](const Message& m) {
+    if (QThread::currentThread() != gui) ++offThread;
+    seen.push_back(static_cast<int>(m.wparam()));
+    return 0;
+  });
+  hub.setFrameEnd([&] { atFrameEnd.push_back(seen.size()); });
+  // Bursts with pauses between them, as a reader's cycles come.
+  std::jthread worker([&] {
+    for (int burst = 0; burst < 20; ++burst) {
+      for (int i = 0; i < 50; ++i) hub.send(Msg::Quote, burst * 50 + i);
+      std::this_thread::sleep_for(3ms);
+    }
+  });
+  ASSERT_TRUE(processUntil([&] { return seen.size() == 1000; }));
+  EXPECT_EQ(offThread, 0);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+  // Each frame ends after its quotes.
+  ASSERT_FALSE(atFrameEnd.empty());
+  EXPECT_EQ(atFrameEnd.back(), 1000u);
+  EXPECT_TRUE(std::is_sorted(atFrameEnd.begin(), atFrameEnd.end()));
 }
 
 TEST(QtDispatcher, TimersTickOnTheGuiThreadAndStopFromAnyThread) {

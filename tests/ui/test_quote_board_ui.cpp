@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QTest>
 #include <atomic>
+#include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <thread>
 
@@ -79,7 +81,7 @@ struct Client {
     m.latest.change = change;
     m.latest.changePercent = changePercent;
     m.latest.volume = "77";
-    // The worker waits for the GUI thread, so this thread dispatches until it is through.
+    // From a worker, as the readers send; the GUI thread takes it with the next frame.
     std::atomic<bool> sent{false};
     std::thread worker([&] {
       hub.send(Msg::Quote, m);
@@ -175,6 +177,63 @@ TEST_F(QuoteBoardUiTest, AClickedRowStaysSelectedByNameAcrossARefreshAndReachesT
   QTest::keyClick(table, Qt::Key_F3);
   QTest::keyClick(table, Qt::Key_Return);
   EXPECT_EQ(f3, 1);
+}
+
+TEST_F(QuoteBoardUiTest, AQuoteRepaintsTheCellsItMovedOnScreenAndNothingOnAHiddenPage) {
+  Client c(dir.path());
+  c.window.show();
+  c.list("CL", "原油", {{"CLN6", "原油2607", 3}, {"CLQ6", "原油2608", 2}});
+  c.list("GC", "黄金", {{"GCQ6", "黄金2608", 3}});
+  ASSERT_TRUE(processUntil([&] { return c.tabs().table(0)->isVisible(); }));
+  c.quote("CLQ6", "10.5");
+  ASSERT_TRUE(processUntil([&] { return c.text("原油", 1, 3) == "10.50"; }));
+
+  std::vector<std::pair<QModelIndex, QModelIndex>> shown;
+  std::vector<std::pair<QModelIndex, QModelIndex>> hidden;
+  QObject::connect(c.tabs().model(0), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& a, const QModelIndex& b) { shown.emplace_back(a, b); });
+  QObject::connect(c.tabs().model(1), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& a, const QModelIndex& b) { hidden.emplace_back(a, b); });
+  c.quote("CLQ6", "9.5");
+  c.quote("GCQ6", "1234.56");
+  ASSERT_TRUE(processUntil([&] { return !shown.empty(); }));
+  std::set<int> columns;
+  for (const auto& [from, to] : shown) {
+    EXPECT_EQ(from, to);  // one cell each
+    EXPECT_EQ(from.row(), 1);
+    columns.insert(from.column());
+  }
+  EXPECT_EQ(columns, (std::set<int>{3, 4, 14}));  // 最新价, 涨跌 and 幅度 turned green; the rest stood still
+  EXPECT_TRUE(hidden.empty());
+  c.tabs().setCurrentIndex(1);
+  EXPECT_EQ(c.text("黄金", 0, 3), "1234.6");
+}
+
+TEST_F(QuoteBoardUiTest, ASelectedRowKeepsItsCellColoursOnTheSelectionColour) {
+  Client c(dir.path());
+  c.window.show();
+  c.list("CL", "原油", {{"CLN6", "原油2607(主力)", 3}, {"CLQ6", "原油2608", 2}});
+  auto* table = c.tabs().table(0);
+  ASSERT_TRUE(processUntil([&] { return table->isVisible(); }));
+  c.host->board().selectContract("CLN6");
+  processUntil([] { return false; }, 100);
+  QImage image = table->viewport()->grab().toImage();
+  QRect code = table->visualRect(table->model()->index(0, 1));
+  QColor red = colourOf(market::CellColour::Red);
+  QColor selection = table->palette().color(QPalette::Highlight);
+  int redPixels = 0;
+  for (int y = code.top(); y <= code.bottom(); ++y) {
+    for (int x = code.left(); x <= code.right(); ++x) {
+      QColor p = image.pixelColor(x, y);
+      // Anti-aliased glyph edges mix with the background: count the cores.
+      if (std::abs(p.red() - red.red()) < 40 && std::abs(p.green() - red.green()) < 40 &&
+          std::abs(p.blue() - red.blue()) < 40) {
+        ++redPixels;
+      }
+    }
+  }
+  EXPECT_GT(redPixels, 10);  // "CLN6" in the main contract's red, not the selection's text colour
+  EXPECT_EQ(image.pixelColor(code.right() - 1, code.center().y()), selection);
 }
 
 TEST_F(QuoteBoardUiTest, WatchlistAdditionsAreReadBackAfterARestart) {

@@ -133,6 +133,35 @@ TEST_F(QuoteBoardTest, QuotesAreCoalescedUntilTheFlushAndReachTheWatchlistRowToo
   EXPECT_EQ(text("原油", 0, 15), "---");
 }
 
+TEST_F(QuoteBoardTest, ChangedColumnsNameOnlyTheCellsAFlushedQuoteMoved) {
+  list("CL", "原油", {{"CLN6", "原油2607", 3}, {"CLQ6", "原油2608", 2}});
+  auto bit = [](std::size_t column) { return 1u << column; };
+  // Never read: every cell that shows something is new.
+  EXPECT_EQ(board.changedColumns(0, 1), bit(0) | bit(1) | bit(2));
+  EXPECT_EQ(board.changedColumns(0, 1), 0u);  // read just now, nothing moved since
+
+  quote("CLQ6", "10.5");
+  EXPECT_EQ(board.changedColumns(0, 1), 0u);  // not flushed: the screen still shows the old row
+  board.flush();
+  // 最新价 and 昨收盘价; not 序号, 代码, 名称, nor the empty cells whose colour moved.
+  EXPECT_EQ(board.changedColumns(0, 1), bit(3) | bit(15));
+
+  quote("CLQ6", "9.5");
+  board.flush();
+  EXPECT_EQ(board.changedColumns(0, 1), bit(3));
+  EXPECT_EQ(text("原油", 1, 3), "9.50");
+  quote("CLQ6", "9.5");  // the same price again
+  board.flush();
+  EXPECT_EQ(board.changedColumns(0, 1), 0u);
+
+  // A stale quote greys out and blanks columns 3..15 that showed anything.
+  quote("CLQ6", "9.5", 1);
+  board.flush();
+  std::uint32_t stale = board.changedColumns(0, 1);
+  for (std::size_t c = 3; c < kBoardColumnCount; ++c) EXPECT_NE(stale & bit(c), 0u) << c;
+  EXPECT_EQ(stale & (bit(0) | bit(1) | bit(2)), 0u);
+}
+
 TEST_F(QuoteBoardTest, SelectionIsKeptByNameAcrossRefreshesAndResentWhenItsQuoteMoves) {
   list("CL", "原油", {{"CLN6", "原油2607", 3}, {"CLQ6", "原油2608", 2}});
   board.rowSelected(0, 1);
