@@ -18,7 +18,11 @@ struct PendingCall {
   std::condition_variable changed;
   Phase phase = Phase::Pending;
   int result = 0;
+  std::atomic<bool> finished{false};  // set after Done, read without the mutex
 };
+
+// How long a blocking sender may spin for an idle GUI thread before it sleeps.
+constexpr auto kIdleSpin = std::chrono::microseconds(20);
 
 // One message waiting for the GUI thread: a blocking send's (with its call),
 // a post's (with its copy of the payload) or a handed-over send's.
@@ -56,8 +60,9 @@ struct Hub::State {
   std::deque<Queued> queue;
   std::size_t perFrameWaiting = 0;
   std::condition_variable roomFreed;
-  bool drainPosted = false;  // a wake-up is on its way to the GUI thread
-  bool framing = false;      // the frame timer runs: handed-over work needs no wake-up
+  bool drainPosted = false;           // a wake-up is on its way to the GUI thread
+  bool framing = false;               // the frame timer runs: handed-over work needs no wake-up
+  std::atomic<bool> handling{false};  // a queued message's handler runs
   bool closed = false;
 
   int dispatch(const Message& message) {
@@ -77,17 +82,24 @@ struct Hub::State {
     return handler ? handler(message) : 0;
   }
 
-  // With the lock held: makes sure the GUI thread will take the queue.
-  // Urgent work wakes it now; handed-over work waits for the running frame.
-  void wake(const std::shared_ptr<State>& self, bool urgent) {
-    if (drainPosted || (!urgent && framing)) return;
+  // With the lock held: whether the GUI thread must be woken to take the
+  // queue. Urgent work wakes it now; handed-over work waits for the running
+  // frame.
+  bool needsWake(bool urgent) {
+    if (drainPosted || (!urgent && framing)) return false;
     drainPosted = true;
+    return true;
+  }
+  // Without the lock, so the woken GUI thread does not find it taken.
+  void wake(const std::shared_ptr<State>& self) {
     dispatcher.post([self] { self->drain(self); });
   }
 
   void run(Queued& item) {
     if (!item.call) {
+      handling.store(true, std::memory_order_relaxed);
       dispatch(item.message);
+      handling.store(false, std::memory_order_relaxed);
       return;
     }
     PendingCall& call = *item.call;
@@ -96,12 +108,16 @@ struct Hub::State {
       if (call.phase != PendingCall::Phase::Pending) return;
       call.phase = PendingCall::Phase::Running;
     }
+    handling.store(true, std::memory_order_relaxed);
     int result = dispatch(item.message);
+    // Before the sender wakes: its next send finds the GUI thread free.
+    handling.store(false, std::memory_order_relaxed);
     {
       std::lock_guard lock(call.mutex);
       call.result = result;
       call.phase = PendingCall::Phase::Done;
     }
+    call.finished.store(true, std::memory_order_release);
     call.changed.notify_all();
   }
 
@@ -120,11 +136,11 @@ struct Hub::State {
     roomFreed.notify_all();
     bool handedOver = false;
     for (Queued& item : batch) {
-      if (isClosed()) return;
+      if (isClosed()) break;
       run(item);
       handedOver |= item.perFrame;
     }
-    if (!handedOver) return;
+    if (!handedOver || isClosed()) return;
     if (atFrameEnd) atFrameEnd();
     // More is likely to follow: the next frame takes it without a wake-up.
     bool start = false;
@@ -206,15 +222,29 @@ int Hub::deliver(const Message& message) {
     return isClosed() ? 0 : m_state->dispatch(message);
   }
   auto call = std::make_shared<PendingCall>();
+  bool idle = false;
+  bool wake = false;
   {
     std::lock_guard lock(m_state->mutex);
     if (m_state->closed) return 0;
+    idle = m_state->queue.empty() && !m_state->handling.load(std::memory_order_relaxed);
     m_state->pending.insert(call);
     m_state->queue.push_back(Queued{message, nullptr, call, false});
-    m_state->wake(m_state, true);
+    wake = m_state->needsWake(true);
   }
-  // No spin: the GUI thread may be busy for a whole frame, and a spinning
-  // sender would only take a core from it.
+  if (wake) m_state->wake(m_state);
+  // An idle GUI thread often answers within microseconds: a short spin then
+  // saves a sleep and a wake-up. A busy one may take a frame, and a sender
+  // spinning meanwhile would only take a core from it.
+  if (idle) {
+    const auto spinUntil = Clock::now() + kIdleSpin;
+    for (int i = 1; !call->finished.load(std::memory_order_acquire); ++i) {
+      if (i % 32 == 0 && Clock::now() >= spinUntil) break;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
   int result = 0;
   {
     std::unique_lock lock(call->mutex);
@@ -233,16 +263,22 @@ void Hub::post(Msg id, std::intptr_t wparam, std::intptr_t lparam) {
 
 void Hub::enqueue(const Message& message, std::shared_ptr<const void> owner, bool perFrame) {
   State& s = *m_state;
-  std::unique_lock lock(s.mutex);
-  // A flood holds its senders back instead of growing the queue; the GUI
-  // thread never waits for itself.
-  if (perFrame && s.perFrameWaiting >= kBatchBound && !m_dispatcher.isGuiThread()) {
-    s.roomFreed.wait(lock, [&] { return s.closed || s.perFrameWaiting < kBatchBound; });
+  const bool gui = perFrame && m_dispatcher.isGuiThread();
+  bool wake = false;
+  {
+    std::unique_lock lock(s.mutex);
+    // A flood holds its senders back instead of growing the queue; the GUI
+    // thread never waits for itself.
+    if (perFrame && !gui && s.perFrameWaiting >= kBatchBound) {
+      s.roomFreed.wait(lock, [&] { return s.closed || s.perFrameWaiting < kBatchBound; });
+    }
+    if (s.closed) return;
+    s.queue.push_back(Queued{message, std::move(owner), nullptr, perFrame});
+    if (perFrame) ++s.perFrameWaiting;
+    // A full queue is not left for the next frame.
+    wake = s.needsWake(!perFrame || s.perFrameWaiting >= kBatchBound);
   }
-  if (s.closed) return;
-  s.queue.push_back(Queued{message, std::move(owner), nullptr, perFrame});
-  if (perFrame) ++s.perFrameWaiting;
-  s.wake(m_state, !perFrame);
+  if (wake) s.wake(m_state);
 }
 
 void Hub::setTimer(int id, std::chrono::milliseconds interval, std::function<void()> tick) {

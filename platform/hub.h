@@ -55,8 +55,9 @@ class Message {
 // thread serves all that waits. Kinds marked with handPerFrame() are the
 // exception to blocking: their sends keep a copy and return 0 at once, and
 // while they flow the GUI thread takes them at most once a frame. A worker
-// waits (without spinning) only while a handler runs for it, or while
-// kBatchBound handed-over messages are still waiting.
+// waits only while a handler runs for it, or while kBatchBound handed-over
+// messages are still waiting; it spins (for at most 20 µs) only for a GUI
+// thread that had nothing of the hub's to do.
 class Hub {
  public:
   using Handler = std::function<int(const Message&)>;

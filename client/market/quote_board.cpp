@@ -201,7 +201,10 @@ std::uint32_t QuoteBoard::changedColumns(std::size_t page, std::size_t row) cons
   BoardRowCells now = boardRowCells(row, r.quote, r.precision);
   std::uint32_t changed = 0;
   for (std::size_t c = 0; c < now.size(); ++c) {
-    if (now[c] != r.cells[c]) changed |= 1u << c;
+    const BoardCell& was = r.cells[c];
+    // An empty cell shows no colour.
+    bool same = now[c].text == was.text && (now[c].text.empty() || now[c].colour == was.colour);
+    if (!same) changed |= 1u << c;
   }
   r.cells = std::move(now);
   r.cellsValid = true;

@@ -47,15 +47,19 @@ void BoardCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
       qreal x = room.left();
       if (align & Qt::AlignRight) x = room.right() + 1 - size.width();
       if (align & Qt::AlignHCenter) x = room.left() + (room.width() - size.width()) / 2;
-      qreal y = room.top() + (room.height() - size.height()) / 2;
+      // Whole pixels, as the style places a line of text.
+      int y = room.top() + (room.height() - painter->fontMetrics().height()) / 2;
       painter->drawStaticText(QPointF(x, y), laid);
     }
     painter->restore();
   }
   if (option.state & QStyle::State_HasFocus) {
+    // The current cell's frame, as the item views' style draws it.
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(option);
-    focus.backgroundColor = option.palette.color(QPalette::Highlight);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor =
+        option.palette.color((option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : nullptr;
     if (style != nullptr) style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <atomic>
 #include <cstdlib>
-#include <set>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "client/market/store_handlers.h"
