@@ -1,11 +1,13 @@
 // The search window's matching over 10 000 contracts: one keystroke must
 // be answered within a frame (16 ms). Also the rebuild when the window opens.
+// Last line: contract_search ms: NAME=MS ...
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/summary_line.h"
 #include "client/market/contract_matcher.h"
 
 using namespace velmora::market;
@@ -54,4 +56,12 @@ BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return velmora::bench::runWithSummaryLine(argc, argv, [](const auto& runs) {
+    std::printf("contract_search ms:");
+    for (const auto& run : runs) {
+      std::printf(" %s=%.3f", run.run_name.str().c_str(), velmora::bench::millisecondsPerIteration(run));
+    }
+    std::printf("\n");
+  });
+}

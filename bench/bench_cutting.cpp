@@ -1,9 +1,14 @@
 // Cutting throughput of a server connection's byte stream, fed in 64 KiB
 // reads as the socket delivers it, beside a baseline that only scans the same
-// reads for the same delimiters (memchr on the first byte, then the second)
-// and keeps nothing.
+// reads once for both delimiters of the stream and keeps nothing.
+// Last line: cutting GB/s cut/scan: frames_100B X/Y frames_64KiB X/Y replies_#@ X/Y
 #include <benchmark/benchmark.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,13 +72,30 @@ void BM_Cut(benchmark::State& state) {
   state.counters["messages"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
 }
 
-std::size_t count(std::string_view read, const char* pattern) {
+// Both two-byte delimiters in one pass over the read: 16 bytes at a time
+// against both first bytes (as memchr does for one), then the second byte
+// of each candidate. (Two memchr passes would each skip a sparse stream
+// faster, but no cutter can find its delimiters that way.)
+std::size_t countBoth(std::string_view read, const char* open, const char* close) {
+  auto at = [&](const char* c) {
+    return (c[0] == open[0] && c[1] == open[1]) || (c[0] == close[0] && c[1] == close[1]);
+  };
   std::size_t n = 0;
-  const char* end = read.data() + read.size();
-  for (const char* p = read.data(); (p = velmora::gateway::findPair(p, end, pattern[0], pattern[1])) != nullptr;
-       p += 2) {
-    ++n;
+  const char* p = read.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(open[0]);
+  const __m128i other = _mm_set1_epi8(close[0]);
+  for (; i + 17 <= read.size(); i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, other))));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      n += at(p + i + static_cast<std::size_t>(__builtin_ctz(candidates))) ? 1 : 0;
+    }
   }
+#endif
+  for (; i + 1 < read.size(); ++i) n += at(p + i) ? 1 : 0;
   return n;
 }
 
@@ -85,16 +107,49 @@ void BM_ScanOnly(benchmark::State& state) {
   const char* second = kind == 2 ? "#@" : "~~";
   std::size_t hits = 0;
   for (auto _ : state) {
-    for (auto read : pieces) hits += count(read, "^^") + count(read, second);
+    for (auto read : pieces) hits += countBoth(read, "^^", second);
   }
   benchmark::DoNotOptimize(hits);
   state.SetLabel(kindName(kind));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream(kind).size()));
 }
 
+// Puts cutting and scanning of each stream side by side after the table.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      auto rate = run.counters.find("bytes_per_second");
+      if (run.run_type != Run::RT_Iteration || rate == run.counters.end()) continue;
+      bool cut = run.run_name.function_name == "BM_Cut";
+      (cut ? m_cut : m_scan)[run.report_label] = rate->second.value / 1e9;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("cutting GB/s cut/scan:");
+    for (int kind = 0; kind < 3; ++kind) {
+      std::string name = kindName(kind);
+      std::printf(" %s %.2f/%.2f", name.c_str(), m_cut[name], m_scan[name]);
+    }
+    std::printf("\n");
+  }
+
+ private:
+  std::map<std::string, double> m_cut;
+  std::map<std::string, double> m_scan;
+};
+
 }  // namespace
 
 BENCHMARK(BM_Cut)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

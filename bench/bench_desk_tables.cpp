@@ -1,10 +1,14 @@
 // The desk's order tables under load: a paged all-orders load of N rows
 // (pages of 10, every page re-sends the whole list text to the panel as
 // the panel contract asks) and one order-state reply on a full day table.
+// Last line: desk_tables ms: NAME=MS ...
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <string>
 
+#include "bench/summary_line.h"
 #include "client/desk/trade_panel_host.h"
 #include "client/desk/trading_desk.h"
 #include "client/market/contract_store.h"
@@ -103,4 +107,12 @@ void BM_OrderStateReply(benchmark::State& state) {
 BENCHMARK(BM_AllOrdersLoad)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderStateReply)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return velmora::bench::runWithSummaryLine(argc, argv, [](const auto& runs) {
+    std::printf("desk_tables ms:");
+    for (const auto& run : runs) {
+      std::printf(" %s=%.3f", run.run_name.str().c_str(), velmora::bench::millisecondsPerIteration(run));
+    }
+    std::printf("\n");
+  });
+}

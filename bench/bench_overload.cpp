@@ -5,7 +5,8 @@
 // long after the flood ends every contract shows the sandbox's last price
 // on the client's hub. The shed count is the client's own: the sum over its
 // market connections of the last "marketShed" each reported.
-// Usage: bench_overload [QUOTES_PER_S [SECONDS [CORE]]]
+// Usage: bench_overload [QUOTES_PER_S [SECONDS [CORE]]]   (CORE: the client's;
+// the last core this program may use unless given)
 // Last line: overload quotes_per_s=... rss_growth_mb=... fresh_after_ms=... shed=...
 #include <sched.h>
 
@@ -50,11 +51,17 @@ std::map<std::string, std::string> parseLast(const std::string& answer) {
 int main(int argc, char** argv) {
   long rate = argc > 1 ? std::atol(argv[1]) : 300000;
   double seconds = argc > 2 ? std::atof(argv[2]) : 8.0;
-  int core = argc > 3 ? std::atoi(argv[3]) : 4;
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  bool pinned = ::sched_getaffinity(0, sizeof own, &own) == 0;
+  int lastCore = 0;
+  for (int c = 0; pinned && c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &own)) lastCore = c;
+  }
+  int core = argc > 3 ? std::atoi(argv[3]) : lastCore;
 
   // The sandbox and this program keep off the client's core.
-  cpu_set_t own;
-  if (::sched_getaffinity(0, sizeof own, &own) == 0 && CPU_COUNT(&own) > 1) {
+  if (pinned && CPU_COUNT(&own) > 1) {
     CPU_CLR(core, &own);
     ::sched_setaffinity(0, sizeof own, &own);
   }

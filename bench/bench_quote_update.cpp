@@ -136,9 +136,10 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_name.function_name == "BM_UpdateQuoteRatio") keepRatio(run);
       if (run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.benchmark_name();
-      auto slash = name.rfind('/');
-      m_times[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] = run.GetAdjustedRealTime();
+      // Only the runs by size ("BM_UpdateQuote/100") go into the table.
+      const std::string& size = run.run_name.args;
+      if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) continue;
+      m_times[run.run_name.function_name][std::stoi(size)] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -152,12 +153,11 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
       }
       std::printf("\n");
     }
-    if (!m_ratios.empty()) {
-      std::printf("quote_update ratio_10000_100=%.2f",
-                  m_ratios.count("median") != 0 ? m_ratios["median"] : m_ratios[""]);
-      if (m_ratios.count("max") != 0) std::printf(" worst_run=%.2f", m_ratios["max"]);
-      std::printf("\n");
-    }
+    // Always the last line, even with the interleaved run filtered out.
+    double ratio = m_ratios.count("median") != 0 ? m_ratios["median"] : m_ratios.count("") != 0 ? m_ratios[""] : 0;
+    std::printf("quote_update ratio_10000_100=%.2f", ratio);
+    if (m_ratios.count("max") != 0) std::printf(" worst_run=%.2f", m_ratios["max"]);
+    std::printf("\n");
   }
 
  private:
