@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/summary_line.h"
 #include "client/gateway/message_cutter.h"
 
 using velmora::gateway::MessageCutter;
@@ -117,6 +118,7 @@ void BM_ScanOnly(benchmark::State& state) {
 // Puts cutting and scanning of each stream side by side after the table.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       auto rate = run.counters.find("bytes_per_second");

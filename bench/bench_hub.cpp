@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/summary_line.h"
 #include "platform/hub.h"
 #include "platform/plain_loop_dispatcher.h"
 
@@ -104,6 +105,7 @@ void BM_HubHandOverFromWorker(benchmark::State& state) {
 // Keeps the figures of each run for the summary line.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;

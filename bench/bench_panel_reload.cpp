@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/summary_line.h"
 #include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/theme.h"
 
@@ -73,6 +74,7 @@ void BM_ModeOneTwoNewRows(benchmark::State& state) {
 // Prints the figures once more as one summary line.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Iteration)

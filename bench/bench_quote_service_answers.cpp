@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/summary_line.h"
 #include "client/market/kdata_bars.h"
 #include "client/market/quote_service_answers.h"
 #include "client/market/realtime_quote_converter.h"
@@ -110,6 +111,7 @@ BENCHMARK(BM_KDataAnswer)->Arg(1200)->Unit(benchmark::kMicrosecond);
 // Keeps items/s of each run for the closing summary line.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       auto it = run.counters.find("items_per_second");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/summary_line.h"
 #include "client/market/contract_store.h"
 #include "client/records/contract_list.h"
 
@@ -132,6 +133,7 @@ void BM_RowOf(benchmark::State& state) {
 // Collects the per-size times to print them on one line after the table.
 class SideBySideReporter : public benchmark::ConsoleReporter {
  public:
+  SideBySideReporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_name.function_name == "BM_UpdateQuoteRatio") keepRatio(run);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/summary_line.h"
 #include "sandbox/request_cutter.h"
 
 using velmora::sandbox::RequestCutter;
@@ -58,6 +59,7 @@ void BM_RequestCutter(benchmark::State& state) {
 // Keeps the rates for the closing line.
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  Reporter() : ConsoleReporter(velmora::bench::consoleOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {

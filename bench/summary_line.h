@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <functional>
 #include <utility>
@@ -8,12 +9,18 @@
 
 namespace velmora::bench {
 
+// Colours only on a terminal: piped, the last line is the summary itself.
+inline benchmark::ConsoleReporter::OutputOptions consoleOptions() {
+  return ::isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
+                                      : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 // The console table as usual, then the program's one summary line, built
 // from the iteration runs by `line`.
 class SummaryLineReporter : public benchmark::ConsoleReporter {
  public:
   using Line = std::function<void(const std::vector<Run>& runs)>;
-  explicit SummaryLineReporter(Line line) : m_line(std::move(line)) {}
+  explicit SummaryLineReporter(Line line) : ConsoleReporter(consoleOptions()), m_line(std::move(line)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
