@@ -58,6 +58,14 @@ class Message {
 // waits only while a handler runs for it, or while kBatchBound handed-over
 // messages are still waiting; it spins (for at most 20 µs) only for a GUI
 // thread that had nothing of the hub's to do.
+// A payload that only points into its sender's memory says so with
+// `static constexpr bool kBorrowsSendersMemory = true;`: a copy of it would
+// dangle, so its sends always wait for their handler, whatever the kind.
+template <class T>
+concept BorrowsSendersMemory = requires {
+  requires T::kBorrowsSendersMemory;
+};
+
 class Hub {
  public:
   using Handler = std::function<int(const Message&)>;
@@ -95,7 +103,7 @@ class Hub {
   template <class T>
   requires std::is_class_v<T>
   int send(Msg id, const T& payload, std::intptr_t wparam = 0, std::intptr_t lparam = 0) {
-    if constexpr (std::is_copy_constructible_v<T>) {
+    if constexpr (std::is_copy_constructible_v<T> && !BorrowsSendersMemory<T>) {
       if (handsOver(id)) {
         postPerFrame(id, payload, wparam, lparam);
         return 0;

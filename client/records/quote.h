@@ -62,6 +62,9 @@ struct QuoteMessage {
 // and hold still only while the handler runs.
 class QuoteBatch {
  public:
+  // The hub delivers it while the reader waits, never from a copy.
+  static constexpr bool kBorrowsSendersMemory = true;
+
   QuoteBatch() = default;
   explicit QuoteBatch(std::span<const QuoteMessage* const> messages) : m_messages(messages) {}
 

@@ -152,3 +152,31 @@ TEST_F(HubFrames, CloseReleasesAHeldBackSenderAndDropsWhatWaits) {
 }
 
 }  // namespace
+
+// A payload pointing into its sender's memory (a reader's quote batch) would
+// dangle as a copy: its sender waits for the handler even on a handed-over kind.
+struct Borrowed {
+  static constexpr bool kBorrowsSendersMemory = true;
+  const int* value = nullptr;
+};
+
+TEST_F(HubFrames, ABorrowingPayloadIsHandledWhileItsSenderWaits) {
+  int handled = 0;
+  hub.on(Msg::Quote, [&](const Message& m) {
+    const Borrowed* b = m.payload<Borrowed>();
+    handled = b ? *b->value : -1;
+    return 7;
+  });
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread worker([&] {
+    int value = 42;
+    result = hub.send(Msg::Quote, Borrowed{&value});
+    value = -2;  // the reader moves on to its next cycle
+    done = true;
+  });
+  EXPECT_TRUE(hub.waitDispatching([&] { return done.load(); }, 10s));
+  worker.join();
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(handled, 42);
+}
