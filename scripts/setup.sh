@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang clang-14 libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libasio-dev libcpp-httplib-dev libspdlog-dev libcli11-dev libcurl4-openssl-dev libjansson-dev libssl-dev libsqlcipher-dev sqlcipher
   gsoap libgsoap-dev
   libgtest-dev libgmock-dev libbenchmark-dev

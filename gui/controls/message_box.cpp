@@ -1,5 +1,8 @@
 #include "gui/controls/message_box.h"
 
+#include "gui/controls/core_text.h"
+
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -13,16 +16,16 @@ constexpr const char* kCaption = "Velmora";
 }  // namespace
 
 void showOkBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Information, QString::fromUtf8(kCaption), text, QMessageBox::Ok, parent);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(kCaption), coreText(text), QMessageBox::Ok, parent);
+  box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MessageBox", "确定"));
   box.exec();
 }
 
 bool askOkCancelBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), text, QMessageBox::Ok | QMessageBox::Cancel,
-                  parent);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), coreText(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("MessageBox", "确定"));
+  box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("MessageBox", "取消"));
   // Every question here starts something that cannot be undone: Enter alone answers 取消.
   box.setDefaultButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
