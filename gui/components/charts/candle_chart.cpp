@@ -24,8 +24,14 @@ struct PeriodButton {
   const char* text;
   int period;
 };
-constexpr PeriodButton kPeriods[] = {{"日线", 0}, {"周线", 5040}, {"月线", 43200}, {"1分", 1},
-                                     {"5分", 5},  {"15分", 15},   {"30分", 30},    {"60分", 60}};
+constexpr PeriodButton kPeriods[] = {{QT_TRANSLATE_NOOP("velmora::components::CandleChart", "日线"), 0},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "周线"), 5040},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "月线"), 43200},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "1分"), 1},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "5分"), 5},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "15分"), 15},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "30分"), 30},
+                                     {QT_TRANSLATE_NOOP("velmora::components::CandleChart", "60分"), 60}};
 
 bool isDayPeriod(int period) {
   return period == 0 || period == 5040 || period == 43200;
@@ -285,7 +291,7 @@ int CandleChart::stripHit(QPoint p) const {
   int x = 4;
   QFontMetrics metrics(axisFont());
   for (int i = 0; i < static_cast<int>(std::size(kPeriods)); ++i) {
-    int w = metrics.horizontalAdvance(QString::fromUtf8(kPeriods[i].text)) + 12;
+    int w = metrics.horizontalAdvance(tr(kPeriods[i].text)) + 12;
     if (p.x() >= x && p.x() < x + w) return i;
     x += w + 2;
   }
@@ -299,7 +305,7 @@ void CandleChart::drawStrip(QPainter& p) {
   QFontMetrics metrics(p.font());
   int x = 4;
   for (const auto& button : kPeriods) {
-    QString text = QString::fromUtf8(button.text);
+    QString text = tr(button.text);
     int w = metrics.horizontalAdvance(text) + 12;
     QRect r(x, 2, w, strip.height() - 4);
     bool current = button.period == m_period;
@@ -636,14 +642,14 @@ void CandleChart::drawInfo(QPainter& p, int index) {
   const market::BarNode& b = m_bars[static_cast<std::size_t>(index)];
   const Figures& f = m_figures[static_cast<std::size_t>(index)];
   QStringList lines{fromUtf8(b.key)};
-  auto add = [&](const char* label, const std::string& value, double number) {
-    lines << QString::fromUtf8(label) + (f.valid ? priceText(number, m_precision) : fromUtf8(value));
+  auto add = [&](const QString& label, const std::string& value, double number) {
+    lines << label + (f.valid ? priceText(number, m_precision) : fromUtf8(value));
   };
-  add("开 ", b.open, f.open);
-  add("高 ", b.high, f.high);
-  add("低 ", b.low, f.low);
-  add("收 ", b.close, f.close);
-  lines << QStringLiteral("量 ") + fromUtf8(b.volume);
+  add(tr("开 "), b.open, f.open);
+  add(tr("高 "), b.high, f.high);
+  add(tr("低 "), b.low, f.low);
+  add(tr("收 "), b.close, f.close);
+  lines << tr("量 ") + fromUtf8(b.volume);
   QFontMetrics metrics(p.font());
   int w = 0;
   for (const auto& l : lines) w = std::max(w, metrics.horizontalAdvance(l));

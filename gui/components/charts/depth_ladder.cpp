@@ -88,7 +88,7 @@ void DepthLadder::paintEvent(QPaintEvent*) {
   QRect button = feedButton();
   p.fillRect(button, m_mode == 1 ? QColor(120, 0, 0) : QColor(36, 36, 44));
   p.setPen(kAxisText);
-  p.drawText(button, Qt::AlignCenter, QString::fromUtf8(m_mode == 1 ? "五档 开" : "五档 关"));
+  p.drawText(button, Qt::AlignCenter, m_mode == 1 ? tr("五档 开") : tr("五档 关"));
 
   int y = 26;
   auto row = [&](const QString& label, const std::string& price, QColor priceColour, const std::string& volume) {
@@ -100,11 +100,13 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     p.drawText(QRect(150, y, width() - 156, kRow), Qt::AlignVCenter | Qt::AlignRight, fromUtf8(volume));
     y += kRow;
   };
-  static const char* kAskLabels[5] = {"卖五", "卖四", "卖三", "卖二", "卖一"};
-  static const char* kBidLabels[5] = {"买一", "买二", "买三", "买四", "买五"};
+  static const char* kAskLabels[5] = {QT_TR_NOOP("卖五"), QT_TR_NOOP("卖四"), QT_TR_NOOP("卖三"), QT_TR_NOOP("卖二"),
+                                      QT_TR_NOOP("卖一")};
+  static const char* kBidLabels[5] = {QT_TR_NOOP("买一"), QT_TR_NOOP("买二"), QT_TR_NOOP("买三"), QT_TR_NOOP("买四"),
+                                      QT_TR_NOOP("买五")};
   int firstAsk = m_mode == 1 ? 0 : 4;
   for (int i = firstAsk; i < 5; ++i) {
-    row(QString::fromUtf8(kAskLabels[i]), m_param.askPrices[static_cast<std::size_t>(i)],
+    row(tr(kAskLabels[i]), m_param.askPrices[static_cast<std::size_t>(i)],
         fromColorRef(m_param.askColours[static_cast<std::size_t>(i)]), m_param.askVolumes[static_cast<std::size_t>(i)]);
   }
   p.setPen(kFrame);
@@ -112,7 +114,7 @@ void DepthLadder::paintEvent(QPaintEvent*) {
   y += 3;
   int lastBid = m_mode == 1 ? 5 : 1;
   for (int i = 0; i < lastBid; ++i) {
-    row(QString::fromUtf8(kBidLabels[i]), m_param.bidPrices[static_cast<std::size_t>(i)],
+    row(tr(kBidLabels[i]), m_param.bidPrices[static_cast<std::size_t>(i)],
         fromColorRef(m_param.bidColours[static_cast<std::size_t>(i)]), m_param.bidVolumes[static_cast<std::size_t>(i)]);
   }
   p.setPen(kFrame);
@@ -126,15 +128,17 @@ void DepthLadder::paintEvent(QPaintEvent*) {
     bool signColoured;
     bool price;
   };
-  static const Figure kFigures[] = {{"最新", 2, true, true},   {"涨跌", 3, true, false},  {"幅度", 4, true, false},
-                                    {"总量", 5, false, false}, {"现手", 8, false, false}, {"昨收", 11, false, true},
-                                    {"开盘", 12, false, true}, {"最高", 13, false, true}, {"最低", 14, false, true}};
+  static const Figure kFigures[] = {{QT_TR_NOOP("最新"), 2, true, true},   {QT_TR_NOOP("涨跌"), 3, true, false},
+                                    {QT_TR_NOOP("幅度"), 4, true, false},  {QT_TR_NOOP("总量"), 5, false, false},
+                                    {QT_TR_NOOP("现手"), 8, false, false}, {QT_TR_NOOP("昨收"), 11, false, true},
+                                    {QT_TR_NOOP("开盘"), 12, false, true}, {QT_TR_NOOP("最高"), 13, false, true},
+                                    {QT_TR_NOOP("最低"), 14, false, true}};
   int column = 0;
   for (const auto& f : kFigures) {
     int x = column == 0 ? 6 : width() / 2 + 3;
     int w = width() / 2 - 9;
     p.setPen(kAxisText);
-    p.drawText(QRect(x, y, 40, kRow), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(f.label));
+    p.drawText(QRect(x, y, 40, kRow), Qt::AlignVCenter | Qt::AlignLeft, tr(f.label));
     p.setPen(f.signColoured ? signColour : kEqual);
     const std::string& figure = t[static_cast<std::size_t>(f.index)];
     p.drawText(QRect(x + 36, y, w - 36, kRow), Qt::AlignVCenter | Qt::AlignRight,

@@ -268,7 +268,7 @@ void TimeShareChart::drawPicture(QPainter& p, const Scale& scale, int fromSlot) 
 
   p.setPen(kEqual);
   p.drawText(QRect(4, 0, width() - 8, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-             fromUtf8(m_title.name()) + QStringLiteral("  分时"));
+             fromUtf8(m_title.name()) + tr("  分时"));
   p.setPen(kFrame);
   p.drawRect(plot);
   p.drawRect(volume);
@@ -367,7 +367,7 @@ void TimeShareChart::drawCursor(QPainter& p) {
     p.drawLine(x, plot.top(), x, volume.bottom());
     p.drawLine(plot.left(), y, plot.right(), y);
     int minute = (m_openMinute + m_cursor) % (24 * 60);
-    QString text = QStringLiteral("%1:%2  价 %3  均 %4  量 %5")
+    QString text = tr("%1:%2  价 %3  均 %4  量 %5")
                        .arg(minute / 60, 2, 10, QLatin1Char('0'))
                        .arg(minute % 60, 2, 10, QLatin1Char('0'))
                        .arg(priceText(pt.price, m_precision))

@@ -14,6 +14,7 @@
 
 #include "client/gateway/i_login.h"
 #include "gui/controls/caption_button.h"
+#include "gui/controls/interface_language.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -55,18 +56,19 @@ const char* const kStyle =
 LoginDialog::LoginDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_close(new ui::CaptionButton(ui::CaptionButton::Kind::Close, this)),
-      m_simButton(new QPushButton(QStringLiteral("模拟交易"), this)),
-      m_liveButton(new QPushButton(QStringLiteral("实盘交易"), this)),
+      m_simButton(new QPushButton(tr("模拟交易"), this)),
+      m_liveButton(new QPushButton(tr("实盘交易"), this)),
       m_user(new QLineEdit(this)),
       m_password(new QLineEdit(this)),
       m_servers(new QComboBox(this)),
-      m_refresh(new QPushButton(QStringLiteral("测速"), this)),
-      m_login(new QPushButton(QStringLiteral("登  录"), this)),
-      m_quoteOnly(new QPushButton(QStringLiteral("行情登录"), this)),
+      m_refresh(new QPushButton(tr("测速"), this)),
+      m_login(new QPushButton(tr("登  录"), this)),
+      m_quoteOnly(new QPushButton(tr("行情登录"), this)),
+      m_language(new QComboBox(this)),
       m_progress(new QProgressBar(this)),
       m_status(new QLabel(this)) {
   setObjectName("loginDialog");
-  setFixedSize(400, 352);
+  setFixedSize(400, 388);
   setFont(theme::songTi(10));
   setStyleSheet(QString::fromUtf8(kStyle));
 
@@ -79,6 +81,7 @@ LoginDialog::LoginDialog(QWidget* parent)
   m_refresh->setObjectName("refreshButton");
   m_login->setObjectName("loginButton");
   m_quoteOnly->setObjectName("quoteButton");
+  m_language->setObjectName("languageCombo");
   m_progress->setObjectName("progressBar");
   m_status->setObjectName("statusLabel");
 
@@ -93,11 +96,11 @@ LoginDialog::LoginDialog(QWidget* parent)
   connect(m_simButton, &QPushButton::clicked, this, [this] { pressMode(false); });
   connect(m_liveButton, &QPushButton::clicked, this, [this] { pressMode(true); });
 
-  m_user->setPlaceholderText(QStringLiteral("请输入用户名"));
-  m_password->setPlaceholderText(QStringLiteral("请输入密码"));
+  m_user->setPlaceholderText(tr("请输入用户名"));
+  m_password->setPlaceholderText(tr("请输入密码"));
   m_password->setEchoMode(QLineEdit::Password);
   m_servers->setMinimumWidth(200);
-  m_refresh->setToolTip(QStringLiteral("重新测试服务器网速"));
+  m_refresh->setToolTip(tr("重新测试服务器网速"));
   m_login->setMinimumHeight(30);
   m_login->setDefault(true);
   m_quoteOnly->setMinimumHeight(30);
@@ -108,6 +111,12 @@ LoginDialog::LoginDialog(QWidget* parent)
   m_status->setWordWrap(true);
   m_status->setMinimumHeight(20);
 
+  // Each language named in its own words, so that either reader finds theirs.
+  m_language->addItem(QStringLiteral("中文"), static_cast<int>(ui::language::Language::Chinese));
+  m_language->addItem(QStringLiteral("English"), static_cast<int>(ui::language::Language::English));
+  m_language->setCurrentIndex(m_language->findData(static_cast<int>(ui::language::current())));
+  m_language->setToolTip(tr("界面语言，下次启动时生效"));
+  connect(m_language, &QComboBox::activated, this, [this](int index) { chooseLanguage(index); });
   connect(m_login, &QPushButton::clicked, this, [this] { pressLogin(m_servers->currentIndex()); });
   connect(m_quoteOnly, &QPushButton::clicked, this, [this] { pressLogin(gateway::ILogin::kQuoteOnlyIndex); });
   connect(m_refresh, &QPushButton::clicked, this, [this] {
@@ -124,18 +133,20 @@ LoginDialog::LoginDialog(QWidget* parent)
   auto* form = new QGridLayout;
   form->setHorizontalSpacing(10);
   form->setVerticalSpacing(10);
-  auto label = [this](const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), this);
+  auto label = [this](const QString& text) {
+    auto* l = new QLabel(text, this);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
   };
-  form->addWidget(label("用户名"), 0, 0);
+  form->addWidget(label(tr("用户名")), 0, 0);
   form->addWidget(m_user, 0, 1, 1, 2);
-  form->addWidget(label("密  码"), 1, 0);
+  form->addWidget(label(tr("密  码")), 1, 0);
   form->addWidget(m_password, 1, 1, 1, 2);
-  form->addWidget(label("服务器"), 2, 0);
+  form->addWidget(label(tr("服务器")), 2, 0);
   form->addWidget(m_servers, 2, 1);
   form->addWidget(m_refresh, 2, 2);
+  form->addWidget(label(tr("界面语言")), 3, 0);
+  form->addWidget(m_language, 3, 1, 1, 2);
   form->setColumnStretch(1, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -210,6 +221,16 @@ void LoginDialog::returnToInput() {
 void LoginDialog::pressLogin(int index) {
   if (!m_inputEnabled || !m_actions.login) return;
   m_actions.login(m_user->text(), m_password->text(), index);
+}
+
+void LoginDialog::chooseLanguage(int index) {
+  const auto language = static_cast<ui::language::Language>(m_language->itemData(index).toInt());
+  if (!ui::language::saveChoice(ui::language::settingsFile(), language)) return;
+  // The windows are built before the login: the new language shows from the next start.
+  setStatus(language == ui::language::current() ? QString()
+            : language == ui::language::Language::English
+                ? QStringLiteral("The interface will be in English from the next start.")
+                : QStringLiteral("下次启动时界面将使用中文。"));
 }
 
 void LoginDialog::pressMode(bool live) {

@@ -55,6 +55,7 @@ class LoginDialog final : public QDialog {
  private:
   void pressLogin(int index);
   void pressMode(bool live);
+  void chooseLanguage(int index);
 
   Actions m_actions;
   QString m_caption;
@@ -70,6 +71,7 @@ class LoginDialog final : public QDialog {
   QPushButton* m_refresh;
   QPushButton* m_login;
   QPushButton* m_quoteOnly;
+  QComboBox* m_language;
   QProgressBar* m_progress;
   QLabel* m_status;
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gui/components/login/login_dialog.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -95,7 +96,7 @@ void LoginWindow::setProgress(int position) {
 }
 
 void LoginWindow::showStatus(const std::string& text) {
-  onGui([text = fromUtf8(text)](LoginDialog& d) { d.setStatus(text); });
+  onGui([text = ui::coreText(text)](LoginDialog& d) { d.setStatus(text); });
 }
 
 void LoginWindow::fillServerList(const std::vector<std::string>& labels) {
@@ -147,7 +148,7 @@ void ShowLoginWnd(gateway::ILogin& login, QWidget* parent, const std::string& ca
   if (window == nullptr) return;
   LoginDialog* dialog = window->dialog();
   if (parent != nullptr && parent->isVisible()) dialog->setParent(parent, dialog->windowFlags());
-  dialog->setCaption(fromUtf8(caption));
+  dialog->setCaption(ui::coreText(caption));
   // Runs inside exec(), once the window is on screen.
   QTimer::singleShot(0, dialog, [&login, shown] {
     if (shown) shown(login);

@@ -14,8 +14,19 @@ namespace {
 
 // Button 1 has no handler in the main window; it carries the information
 // label for the pages that come later.
-const char* const kLabels[ButtonBar::kButtonCount] = {"报价", "资讯", "放大", "缩小", "分时", "日线", "周线",
-                                                      "月线", "1分",  "5分",  "15分", "30分", "60分"};
+const char* const kLabels[ButtonBar::kButtonCount] = {QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "报价"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "资讯"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "放大"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "缩小"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "分时"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "日线"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "周线"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "月线"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "1分"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "5分"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "15分"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "30分"),
+                                                      QT_TRANSLATE_NOOP("velmora::components::ButtonBar", "60分")};
 
 QString buttonTip(int index) {
   switch (index) {
@@ -108,7 +119,7 @@ ButtonBar::ButtonBar(platform::Hub& hub, QWidget* parent) : QWidget(parent), m_h
   layout->setContentsMargins(4, 1, 4, 2);
   layout->setSpacing(1);
   for (int i = 0; i < kButtonCount; ++i) {
-    auto* b = new RibbonButton(QString::fromUtf8(kLabels[i]), this);
+    auto* b = new RibbonButton(tr(kLabels[i]), this);
     b->setObjectName(QStringLiteral("ribbonButton%1").arg(i));
     b->setToolTip(buttonTip(i));
     connect(b, &QAbstractButton::clicked, this, [this, i] { pressed(i); });

@@ -1,5 +1,6 @@
 #include "gui/components/trading_panel/list_page.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,7 +26,9 @@ ListPage::ListPage(const QStringList& buttons, std::vector<PanelListModel::Colum
   auto* row = new QHBoxLayout;
   row->setSpacing(4);
   for (const QString& text : buttons) {
-    auto* button = new QPushButton(text, this);
+    // Shown translated; the command it sends and its lookup stay the source text.
+    auto* button = new QPushButton(QCoreApplication::translate("TradingPanel", text.toUtf8().constData()), this);
+    button->setProperty("command", text);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this, text] {
       if (m_buttonAction) m_buttonAction(text);
@@ -53,7 +56,7 @@ QString ListPage::footer() const {
 
 QPushButton* ListPage::button(const QString& text) const {
   for (QPushButton* b : m_buttons) {
-    if (b->text() == text) return b;
+    if (b->property("command").toString() == text) return b;
   }
   return nullptr;
 }

@@ -99,8 +99,8 @@ class PriceBox final : public QDoubleSpinBox {
 
 OrderTicketForm::OrderTicketForm(QWidget* parent)
     : QWidget(parent),
-      m_buy(new QPushButton(QStringLiteral("买入"), this)),
-      m_sell(new QPushButton(QStringLiteral("卖出"), this)),
+      m_buy(new QPushButton(tr("买入"), this)),
+      m_sell(new QPushButton(tr("卖出"), this)),
       m_priceType(new QComboBox(this)),
       m_quantity(new QSpinBox(this)),
       m_price(new PriceBox(this)),
@@ -110,7 +110,7 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
       m_last(figure(QStringLiteral("lastPrice"), this)),
       m_bid(figure(QStringLiteral("bidPrice"), this)),
       m_ask(figure(QStringLiteral("askPrice"), this)),
-      m_order(new QPushButton(QStringLiteral("下  单"), this)) {
+      m_order(new QPushButton(tr("下  单"), this)) {
   setObjectName("orderTicket");
   m_buy->setObjectName("buyButton");
   m_sell->setObjectName("sellButton");
@@ -137,7 +137,7 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
   sides->addButton(m_sell);
   m_buy->setChecked(true);
 
-  m_priceType->addItems({QStringLiteral("市价"), QStringLiteral("限价"), QStringLiteral("条件止损价")});
+  m_priceType->addItems({tr("市价"), tr("限价"), tr("条件止损价")});
   m_priceType->setCurrentIndex(1);
 
   // The C locale: no group separators, "." as the decimal point, so the
@@ -172,24 +172,24 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
   grid->addWidget(m_name, row++, 0, 1, 2);
   auto* quotes = new QGridLayout;
   quotes->setHorizontalSpacing(4);
-  quotes->addWidget(caption(QStringLiteral("最新"), this), 0, 0);
+  quotes->addWidget(caption(tr("最新"), this), 0, 0);
   quotes->addWidget(m_last, 0, 1);
-  quotes->addWidget(caption(QStringLiteral("买价"), this), 1, 0);
+  quotes->addWidget(caption(tr("买价"), this), 1, 0);
   quotes->addWidget(m_bid, 1, 1);
-  quotes->addWidget(caption(QStringLiteral("卖价"), this), 2, 0);
+  quotes->addWidget(caption(tr("卖价"), this), 2, 0);
   quotes->addWidget(m_ask, 2, 1);
   grid->addLayout(quotes, row++, 0, 1, 2);
   auto* sideRow = new QHBoxLayout;
   sideRow->addWidget(m_buy);
   sideRow->addWidget(m_sell);
-  grid->addWidget(caption(QStringLiteral("买卖"), this), row, 0);
+  grid->addWidget(caption(tr("买卖"), this), row, 0);
   grid->addLayout(sideRow, row++, 1);
-  grid->addWidget(caption(QStringLiteral("类型"), this), row, 0);
+  grid->addWidget(caption(tr("类型"), this), row, 0);
   grid->addWidget(m_priceType, row++, 1);
-  grid->addWidget(caption(QStringLiteral("数量"), this), row, 0);
+  grid->addWidget(caption(tr("数量"), this), row, 0);
   grid->addWidget(m_quantity, row++, 1);
   grid->addWidget(m_lot, row++, 1);
-  grid->addWidget(caption(QStringLiteral("价格"), this), row, 0);
+  grid->addWidget(caption(tr("价格"), this), row, 0);
   grid->addWidget(m_price, row++, 1);
   grid->addWidget(m_tick, row++, 1);
   grid->addWidget(m_order, row++, 0, 1, 2);
@@ -219,13 +219,13 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
 void OrderTicketForm::setContractInfo(const desk::PanelContractInfo& info) {
   const bool newContract = info.name != m_info.name || info.boardChanged != 0;
   m_info = info;
-  m_name->setText(info.name.empty() ? QStringLiteral("请选择合约") : fromUtf8(info.name));
+  m_name->setText(info.name.empty() ? tr("请选择合约") : fromUtf8(info.name));
   auto orDash = [](const std::string& t) { return t.empty() ? QStringLiteral("---") : fromUtf8(t); };
   m_last->setText(orDash(info.last));
   m_bid->setText(orDash(info.bid));
   m_ask->setText(orDash(info.ask));
-  m_lot->setText(info.lotText.empty() ? QString() : QStringLiteral("每手 %1").arg(fromUtf8(info.lotText)));
-  m_tick->setText(info.tickText.empty() ? QString() : QStringLiteral("最小变动 %1").arg(fromUtf8(info.tickText)));
+  m_lot->setText(info.lotText.empty() ? QString() : tr("每手 %1").arg(fromUtf8(info.lotText)));
+  m_tick->setText(info.tickText.empty() ? QString() : tr("最小变动 %1").arg(fromUtf8(info.tickText)));
 
   const int precision = std::clamp(info.precision, 0, 8);
   m_price->setShownDecimals(precision);
@@ -284,7 +284,7 @@ void OrderTicketForm::takePrice(const QString& price) {
 
 QString OrderTicketForm::clickOrderQuestion() const {
   const desk::OrderTicket t = ticket();
-  return QStringLiteral("确认下单？\n买卖：%1\n数量：%2\n合约：%3\n价格：%4")
+  return tr("确认下单？\n买卖：%1\n数量：%2\n合约：%3\n价格：%4")
       .arg(fromUtf8(t.side()), fromUtf8(t.quantity()), fromUtf8(t.contractName()), fromUtf8(t.price()));
 }
 

@@ -33,7 +33,7 @@ PasswordPage::PasswordPage(QWidget* parent)
   m_reason->setWordWrap(true);
   m_reason->setStyleSheet(QStringLiteral("color: rgb(255,176,32);"));
   m_reason->hide();
-  auto* confirm = new QPushButton(QStringLiteral("确定"), this);
+  auto* confirm = new QPushButton(tr("确定"), this);
   m_confirm = confirm;
   confirm->setObjectName("passwordButton");
   confirm->setFixedWidth(90);
@@ -44,11 +44,11 @@ PasswordPage::PasswordPage(QWidget* parent)
   grid->setContentsMargins(16, 12, 16, 12);
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(8);
-  grid->addWidget(new QLabel(QStringLiteral("当前密码:"), this), 0, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(tr("当前密码:"), this), 0, 0, Qt::AlignRight);
   grid->addWidget(m_current, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("新密码:"), this), 1, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(tr("新密码:"), this), 1, 0, Qt::AlignRight);
   grid->addWidget(m_new, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("确认新密码:"), this), 2, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(tr("确认新密码:"), this), 2, 0, Qt::AlignRight);
   grid->addWidget(m_repeat, 2, 1);
   grid->addWidget(confirm, 3, 1);
   grid->addWidget(m_status, 4, 0, 1, 3);

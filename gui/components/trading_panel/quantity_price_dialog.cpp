@@ -38,20 +38,20 @@ QuantityPriceDialog::QuantityPriceDialog(const Form& form, QWidget* parent)
   m_price->setValue(form.price);
 
   auto* fields = new QFormLayout;
-  fields->addRow(QStringLiteral("数量"), m_quantity);
+  fields->addRow(tr("数量"), m_quantity);
   if (form.offerMarket) {
     m_type = new QComboBox(this);
     m_type->setObjectName("priceType");
-    m_type->addItems({QStringLiteral("市价"), QStringLiteral("限价")});
-    fields->addRow(QStringLiteral("类型"), m_type);
+    m_type->addItems({tr("市价"), tr("限价")});
+    fields->addRow(tr("类型"), m_type);
     m_price->setEnabled(false);
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) { m_price->setEnabled(index == 1); });
   }
-  fields->addRow(QStringLiteral("价格"), m_price);
+  fields->addRow(tr("价格"), m_price);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  QPushButton* ok = buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
   ok->setObjectName("okButton");
   ok->setAutoDefault(false);
   cancel->setObjectName("cancelButton");

@@ -58,7 +58,7 @@ QString ReportView::text() const {
 
 FundsPage::FundsPage(QWidget* parent) : QWidget(parent), m_report(new ReportView(this)) {
   m_report->setObjectName("fundsReport");
-  auto* query = commandButton(QStringLiteral("查询"), this);
+  auto* query = commandButton(tr("查询"), this);
   query->setObjectName("fundsQueryButton");
   connect(query, &QPushButton::clicked, this, [this] {
     if (m_query) m_query();
@@ -82,7 +82,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   m_message->setObjectName("historyMessage");
   m_report->setObjectName("historyReport");
   // No "打印": the server's report has no printed form; the text can be copied from the view.
-  auto* query = commandButton(QStringLiteral("查询"), this);
+  auto* query = commandButton(tr("查询"), this);
   query->setObjectName("historyQueryButton");
   connect(query, &QPushButton::clicked, this, [this, text = query->text()] {
     if (m_command) m_command(text);
@@ -92,9 +92,9 @@ HistoryPage::HistoryPage(QWidget* parent)
   layout->setSpacing(4);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  row->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
+  row->addWidget(new QLabel(tr("起始日期:"), this));
   row->addWidget(m_from);
-  row->addWidget(new QLabel(QStringLiteral("结束日期:"), this));
+  row->addWidget(new QLabel(tr("结束日期:"), this));
   row->addWidget(m_to);
   row->addWidget(query);
   row->addWidget(m_message, 1);

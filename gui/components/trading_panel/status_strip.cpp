@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "gui/controls/core_text.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components {
@@ -29,7 +30,7 @@ QFont fontFor(desk::PanelFont font) {
 }
 
 void showText(QLabel* label, const std::string& text, int colorRef, desk::PanelFont font) {
-  label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  label->setText(ui::coreText(text));
   label->setFont(fontFor(font));
   // A style sheet, not the palette: the panel's sheet would win over a palette.
   label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::readableColorRef(colorRef).name()));
@@ -39,9 +40,7 @@ void showText(QLabel* label, const std::string& text, int colorRef, desk::PanelF
 }  // namespace
 
 StatusStrip::StatusStrip(QWidget* parent)
-    : QWidget(parent),
-      m_float(new QPushButton(QStringLiteral("浮动"), this)),
-      m_hide(new QPushButton(QStringLiteral("隐藏"), this)) {
+    : QWidget(parent), m_float(new QPushButton(tr("浮动"), this)), m_hide(new QPushButton(tr("隐藏"), this)) {
   setObjectName("statusStrip");
   setFixedHeight(kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);

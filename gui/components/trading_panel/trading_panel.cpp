@@ -1,5 +1,6 @@
 #include "gui/components/trading_panel/trading_panel.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "gui/components/trading_panel/quantity_price_dialog.h"
 #include "gui/components/trading_panel/query_pages.h"
 #include "gui/components/trading_panel/status_strip.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 
@@ -33,56 +35,84 @@ QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const QString kAll = QStringLiteral("全部");
-const QString kCancellable = QStringLiteral("可撤");
-const QString kCancelAll = QStringLiteral("全部撤单");
-const QString kDetail = QStringLiteral("成交明细");
-const QString kByOrder = QStringLiteral("按委托汇总");
-const QString kByContract = QStringLiteral("按合约汇总");
-const QString kFunds = QStringLiteral("资金状况");
-const QString kHistory = QStringLiteral("交易历史");
+const QString kAll = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "全部"));
+const QString kCancellable = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "可撤"));
+const QString kCancelAll = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "全部撤单"));
+const QString kDetail = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "成交明细"));
+const QString kByOrder = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "按委托汇总"));
+const QString kByContract = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "按合约汇总"));
+const QString kFunds = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "资金状况"));
+const QString kHistory = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "交易历史"));
+
+// What the user reads for a text marked above (the text itself is the command word).
+QString shown(const QString& source) {
+  return QCoreApplication::translate("TradingPanel", source.toUtf8().constData());
+}
 
 std::vector<Column> orderColumns() {
-  return {{QStringLiteral("委托时间")},       {QStringLiteral("名称")},
-          {QStringLiteral("代码")},           {QStringLiteral("类型")},
-          {QStringLiteral("买卖")},           {QStringLiteral("委托价格"), true},
-          {QStringLiteral("委手"), true},     {QStringLiteral("成手"), true},
-          {QStringLiteral("状态")},           {QStringLiteral("手续费"), true},
-          {QStringLiteral("成交均价"), true}, {QStringLiteral("委托号")},
-          {QStringLiteral("原因")},           {QStringLiteral("改单")}};
+  return {{QCoreApplication::translate("TradingPanel", "委托时间")},
+          {QCoreApplication::translate("TradingPanel", "名称")},
+          {QCoreApplication::translate("TradingPanel", "代码")},
+          {QCoreApplication::translate("TradingPanel", "类型")},
+          {QCoreApplication::translate("TradingPanel", "买卖")},
+          {QCoreApplication::translate("TradingPanel", "委托价格"), true},
+          {QCoreApplication::translate("TradingPanel", "委手"), true},
+          {QCoreApplication::translate("TradingPanel", "成手"), true},
+          {QCoreApplication::translate("TradingPanel", "状态")},
+          {QCoreApplication::translate("TradingPanel", "手续费"), true},
+          {QCoreApplication::translate("TradingPanel", "成交均价"), true},
+          {QCoreApplication::translate("TradingPanel", "委托号")},
+          {QCoreApplication::translate("TradingPanel", "原因")},
+          {QCoreApplication::translate("TradingPanel", "改单")}};
 }
 
 std::vector<Column> positionColumns() {
-  return {{QStringLiteral("名称")},         {QStringLiteral("代码")},         {QStringLiteral("买卖")},
-          {QStringLiteral("持仓量"), true}, {QStringLiteral("成本价"), true}, {QStringLiteral("浮动盈亏"), true},
-          {QStringLiteral("币种")}};
+  return {{QCoreApplication::translate("TradingPanel", "名称")},
+          {QCoreApplication::translate("TradingPanel", "代码")},
+          {QCoreApplication::translate("TradingPanel", "买卖")},
+          {QCoreApplication::translate("TradingPanel", "持仓量"), true},
+          {QCoreApplication::translate("TradingPanel", "成本价"), true},
+          {QCoreApplication::translate("TradingPanel", "浮动盈亏"), true},
+          {QCoreApplication::translate("TradingPanel", "币种")}};
 }
 
 std::vector<Column> executionColumns() {
-  return {{QStringLiteral("成交时间")}, {QStringLiteral("名称")},           {QStringLiteral("代码")},
-          {QStringLiteral("买卖")},     {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true},
-          {QStringLiteral("委托号")}};
+  return {{QCoreApplication::translate("TradingPanel", "成交时间")},
+          {QCoreApplication::translate("TradingPanel", "名称")},
+          {QCoreApplication::translate("TradingPanel", "代码")},
+          {QCoreApplication::translate("TradingPanel", "买卖")},
+          {QCoreApplication::translate("TradingPanel", "成交均价"), true},
+          {QCoreApplication::translate("TradingPanel", "成交量"), true},
+          {QCoreApplication::translate("TradingPanel", "委托号")}};
 }
 
 std::vector<Column> byOrderColumns() {
-  return {{QStringLiteral("委托号")},    {QStringLiteral("名称")},           {QStringLiteral("代码")},
-          {QStringLiteral("买卖")},      {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true},
-          {QStringLiteral("笔数"), true}};
+  return {{QCoreApplication::translate("TradingPanel", "委托号")},
+          {QCoreApplication::translate("TradingPanel", "名称")},
+          {QCoreApplication::translate("TradingPanel", "代码")},
+          {QCoreApplication::translate("TradingPanel", "买卖")},
+          {QCoreApplication::translate("TradingPanel", "成交均价"), true},
+          {QCoreApplication::translate("TradingPanel", "成交量"), true},
+          {QCoreApplication::translate("TradingPanel", "笔数"), true}};
 }
 
 std::vector<Column> byContractColumns() {
-  return {{QStringLiteral("名称")},           {QStringLiteral("代码")},         {QStringLiteral("买卖")},
-          {QStringLiteral("成交均价"), true}, {QStringLiteral("成交量"), true}, {QStringLiteral("笔数"), true}};
+  return {{QCoreApplication::translate("TradingPanel", "名称")},
+          {QCoreApplication::translate("TradingPanel", "代码")},
+          {QCoreApplication::translate("TradingPanel", "买卖")},
+          {QCoreApplication::translate("TradingPanel", "成交均价"), true},
+          {QCoreApplication::translate("TradingPanel", "成交量"), true},
+          {QCoreApplication::translate("TradingPanel", "笔数"), true}};
 }
 
 }  // namespace
 
-const QString TradingPanel::kOrdersTab = QStringLiteral("委托");
-const QString TradingPanel::kPositionsTab = QStringLiteral("持仓");
-const QString TradingPanel::kExecutionsTab = QStringLiteral("成交");
+const QString TradingPanel::kOrdersTab = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "委托"));
+const QString TradingPanel::kPositionsTab = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "持仓"));
+const QString TradingPanel::kExecutionsTab = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "成交"));
 const QString TradingPanel::kFundsTab = kFunds;
 const QString TradingPanel::kHistoryTab = kHistory;
-const QString TradingPanel::kPasswordTab = QStringLiteral("修改密码");
+const QString TradingPanel::kPasswordTab = QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "修改密码"));
 
 TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
     : QWidget(parent),
@@ -90,10 +120,16 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
       m_strip(new StatusStrip(this)),
       m_ticket(new OrderTicketForm(this)),
       m_tabs(new QTabWidget(this)),
-      m_orders(new ListPage({kAll, kCancellable, QStringLiteral("撤单"), kCancelAll}, orderColumns(), this)),
-      m_positions(new ListPage({QStringLiteral("持仓"), QStringLiteral("平仓"), QStringLiteral("全部平仓")},
+      m_orders(
+          new ListPage({kAll, kCancellable, QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "撤单")), kCancelAll},
+                       orderColumns(), this)),
+      m_positions(new ListPage({QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "持仓")),
+                                QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "平仓")),
+                                QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "全部平仓"))},
                                positionColumns(), this)),
-      m_executions(new ListPage({kDetail, kByOrder, kByContract, QStringLiteral("刷新")}, executionColumns(), this)),
+      m_executions(
+          new ListPage({kDetail, kByOrder, kByContract, QString::fromUtf8(QT_TRANSLATE_NOOP("TradingPanel", "刷新"))},
+                       executionColumns(), this)),
       m_funds(new FundsPage(this)),
       m_history(new HistoryPage(this)),
       m_password(new PasswordPage(this)),
@@ -106,12 +142,12 @@ TradingPanel::TradingPanel(desk::ITradePanelHost* host, QWidget* parent)
   setFont(theme::songTi(9));
   m_ticket->setFixedWidth(250);
   m_tabs->setObjectName("panelTabs");
-  m_tabs->addTab(m_orders, kOrdersTab);
-  m_tabs->addTab(m_positions, kPositionsTab);
-  m_tabs->addTab(m_executions, kExecutionsTab);
-  m_tabs->addTab(m_funds, kFundsTab);
-  m_tabs->addTab(m_history, kHistoryTab);
-  m_tabs->addTab(m_password, kPasswordTab);
+  m_tabs->addTab(m_orders, shown(kOrdersTab));
+  m_tabs->addTab(m_positions, shown(kPositionsTab));
+  m_tabs->addTab(m_executions, shown(kExecutionsTab));
+  m_tabs->addTab(m_funds, shown(kFundsTab));
+  m_tabs->addTab(m_history, shown(kHistoryTab));
+  m_tabs->addTab(m_password, shown(kPasswordTab));
 
   m_orders->table().setColumnWidths({125, 90, 60, 76, 36, 70, 45, 45, 55, 55, 70, 60, 120, 90});
   m_orders->model().setSideColumn(4);
@@ -270,12 +306,12 @@ void TradingPanel::listMenu(ListPage& page, const QPoint& at) {
   const QModelIndex index = page.table().indexAt(at);
   if (&page == m_orders && index.isValid() && page.table().model() == &page.model()) {
     const QStringList& fields = page.model().rows().value(index.row());
-    QAction* amend = menu.addAction(QStringLiteral("改单"), this, [this, row = index.row()] { amendRow(row); });
+    QAction* amend = menu.addAction(tr("改单"), this, [this, row = index.row()] { amendRow(row); });
     amend->setEnabled(fields.value(kOrderStatusColumn) == QStringLiteral("已提交"));
   }
-  menu.addAction(QStringLiteral("导出CSV…"), this, [this, &page] {
+  menu.addAction(tr("导出CSV…"), this, [this, &page] {
     const QString title = m_tabs->tabText(m_tabs->indexOf(&page));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), title + QStringLiteral(".csv"),
+    const QString path = QFileDialog::getSaveFileName(this, tr("导出CSV"), title + QStringLiteral(".csv"),
                                                       QStringLiteral("CSV (*.csv)"));
     QString error;
     if (!path.isEmpty() && !exportList(page, path, &error)) ui::showOkBox(this, error);
@@ -308,10 +344,8 @@ void TradingPanel::amendRow(int row) {
   const int unfilled = std::max(fields.value(6).toInt() - fields.value(7).toInt(), 1);
   const int point = static_cast<int>(price.indexOf(QLatin1Char('.')));
   QuantityPriceDialog::Form form;
-  form.title = QStringLiteral("改单");
-  form.summary = QStringLiteral("委托 %1  %2 %3 %4  未成交 %5")
-                     .arg(orderId, fields.value(1), fields.value(4), price)
-                     .arg(unfilled);
+  form.title = tr("改单");
+  form.summary = tr("委托 %1  %2 %3 %4  未成交 %5").arg(orderId, fields.value(1), fields.value(4), price).arg(unfilled);
   form.maxQuantity = 1000000000;
   form.quantity = unfilled;
   form.precision = point < 0 ? 0 : static_cast<int>(price.size()) - point - 1;
@@ -331,10 +365,11 @@ void TradingPanel::selectView(const QString& view) {
 }
 
 void TradingPanel::tabChanged(int index) {
-  const QString title = m_tabs->tabText(index);
-  if (title == kFunds || title == kHistory) selectView(title);
+  // By page: the tab texts are translated, the view names are not.
+  const QWidget* page = m_tabs->widget(index);
+  if (page == m_funds || page == m_history) selectView(page == m_funds ? kFunds : kHistory);
   // The day's fills load when the list is opened.
-  if (title == kExecutionsTab) send(desk::PanelMsg::ViewCommand, {kExecutionsTab.toStdString()});
+  if (page == m_executions) send(desk::PanelMsg::ViewCommand, {kExecutionsTab.toStdString()});
 }
 
 QString positionTotals(const QList<QStringList>& rows) {
@@ -359,7 +394,7 @@ QString positionTotals(const QList<QStringList>& rows) {
   for (qsizetype i = 0; i < currencies.size(); ++i) {
     parts << QStringLiteral("%1 %2").arg(currencies[i], QString::number(sums[i], 'f', 2));
   }
-  return QStringLiteral("浮动盈亏合计：") + parts.join(QStringLiteral("   "));
+  return QCoreApplication::translate("TradingPanel", "浮动盈亏合计：") + parts.join(QStringLiteral("   "));
 }
 
 void TradingPanel::status(const desk::PanelStatusRecord& r) {
@@ -404,7 +439,7 @@ void TradingPanel::historyView(const desk::PanelTextView& r) {
 }
 
 void TradingPanel::historyLine(const desk::PanelMessageLine& r) {
-  m_history->setMessageLine(fromUtf8(r.text), r.colour);
+  m_history->setMessageLine(ui::coreText(r.text), r.colour);
 }
 
 void TradingPanel::realisedProfit(const desk::PanelMessageLine& r) {
@@ -413,7 +448,7 @@ void TradingPanel::realisedProfit(const desk::PanelMessageLine& r) {
 }
 
 void TradingPanel::passwordStatus(const desk::PanelPasswordStatus& r) {
-  m_password->setStatus(fromUtf8(r.text), r.colour);
+  m_password->setStatus(ui::coreText(r.text), r.colour);
 }
 
 TradingPanel* Dll_ShowMarketoriaDlg(QWidget* parent, desk::ITradePanelHost* host) {
