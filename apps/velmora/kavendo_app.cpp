@@ -35,6 +35,7 @@
 #include "client/shell/quote_service_wiring.h"
 #include "client/shell/store_wiring.h"
 #include "client/store/order_databases.h"
+#include "gui/controls/interface_language.h"
 #include "gui/controls/theme.h"
 #include "gui/windows/admin_dlg.h"
 #include "gui/windows/board_host.h"
@@ -120,6 +121,11 @@ int CKavendoApp::run(int argc, char** argv) {
   ui::theme::installFonts();
 
   m_paths = shell::InstallPaths::forRunningProgram();
+  // The interface's language, before any window is built: the login window's
+  // choice, else the locale.
+  const QString languageFile = QString::fromStdString(m_paths.usrDir) + QStringLiteral("interface.ini");
+  ui::language::setSettingsFile(languageFile);
+  ui::language::install(ui::language::chosen(languageFile));
   startCrashHandler(m_paths);
 #ifdef VELMORA_TEST_HOOKS
   crashIfAsked(argc, argv);
@@ -204,8 +210,9 @@ int CKavendoApp::run(int argc, char** argv) {
                  return std::string();
                }};
            auto* ledgerPanel = new ui::CopyLedgerPanel(copies.ledger(), names, orderDatabases.orders());
-           adminDlg->addPanel(ledgerPanel, "复制记录");
-           adminDlg->addPanel(new ui::CopyDriftPanel(copies.ledger(), copies.engine(), positions), "持仓偏差");
+           adminDlg->addPanel(ledgerPanel, QCoreApplication::translate("CKavendoApp", "复制记录"));
+           adminDlg->addPanel(new ui::CopyDriftPanel(copies.ledger(), copies.engine(), positions),
+                              QCoreApplication::translate("CKavendoApp", "持仓偏差"));
            // Failed or guarded copies and lasting drifts: desktop notices and a count in the titles.
            new ui::CopyAlertNotifier(copies.ledger(), positions,
                                      replenish::driftAlertAfter(m_paths.binDir + "Config.ini"), adminDlg->tabs(),

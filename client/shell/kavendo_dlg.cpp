@@ -178,9 +178,11 @@ void CKavendoDlg::initBeforeLogin() {
     // Every encrypted file of the installation needs the key: say so once,
     // before the login window shows what fails for want of it.
     bool missing = m_config.readString("security", "ContainerKey", "").empty();
-    m_view.showMessage("配置文件 " + m_config.path() + " 的 [security] ContainerKey " +
-                       (missing ? "缺失" : "不是64位十六进制数字") +
-                       "。\n没有它，服务器列表和用户设置（usrcfg.ini）都无法读写。");
+    // The setting's own name stays, so that it can be found in the file.
+    m_view.showMessage("配置文件 " + m_config.path() +
+                       (missing ? " 缺少容器密钥（[security] 节的 ContainerKey 项）"
+                                : " 中的容器密钥（[security] 节的 ContainerKey 项）不是64位十六进制数字") +
+                       "。\n没有容器密钥，服务器列表和用户设置文件都无法读写。");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,16 +42,28 @@ QColor cellColour(replenish::CellColour colour) {
   return theme::kText;
 }
 
-constexpr std::pair<const char*, int> kOrderColumns[] = {
-    {"委托时间", 120}, {"账户", 90}, {"代码", 50},   {"订单类型", 90}, {"买卖", 40},   {"委托价格", 90}, {"委手", 90},
-    {"成手", 90},      {"状态", 90}, {"手续费", 90}, {"成交均价", 90}, {"委托号", 90}, {"提交单号", 90}};
-constexpr std::pair<const char*, int> kCustomerColumns[] = {{"账户", 120}, {"昵称", 90}, {"策略", 90}};
+constexpr std::pair<const char*, int> kOrderColumns[] = {{QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "委托时间"), 120},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "账户"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "代码"), 50},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "订单类型"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "买卖"), 40},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "委托价格"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "委手"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "成手"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "状态"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "手续费"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "成交均价"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "委托号"), 90},
+                                                         {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "提交单号"), 90}};
+constexpr std::pair<const char*, int> kCustomerColumns[] = {{QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "账户"), 120},
+                                                            {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "昵称"), 90},
+                                                            {QT_TRANSLATE_NOOP("velmora::ui::CAdminDlg", "策略"), 90}};
 
 QTableWidget* reportList(QWidget* parent, const char* name, std::span<const std::pair<const char*, int>> columns) {
   auto* list = new QTableWidget(0, static_cast<int>(columns.size()), parent);
   list->setObjectName(QString::fromLatin1(name));
   QStringList headers;
-  for (const auto& [title, width] : columns) headers << QString::fromUtf8(title);
+  for (const auto& [title, width] : columns) headers << QCoreApplication::translate("velmora::ui::CAdminDlg", title);
   list->setHorizontalHeaderLabels(headers);
   for (int c = 0; c < list->columnCount(); ++c) list->setColumnWidth(c, columns[static_cast<std::size_t>(c)].second);
   list->verticalHeader()->hide();
@@ -72,7 +85,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::string>()> boardNames, QWidget* parent)
     : QWidget(parent, Qt::Window), m_boardNames(std::move(boardNames)) {
   setObjectName(QStringLiteral("adminDialog"));
-  setWindowTitle(QStringLiteral("Velmora补单系统"));
+  setWindowTitle(tr("Velmora补单系统"));
   setWindowIcon(theme::appIcon());
   setFont(theme::songTi(9));
   // The buttons keep the narrow widths of the layout: no padding around their texts.
@@ -80,21 +93,21 @@ CAdminDlg::CAdminDlg(store::CDBOrder* orders, std::function<std::vector<std::str
   setAttribute(Qt::WA_StyledBackground);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-  m_refresh = button(this, "refreshCustomers", QStringLiteral("更新客户列表"));
-  m_run = button(this, "runButton", QStringLiteral("开始运行"));
-  m_runLabel = new QLabel(QStringLiteral("未运行"), this);
+  m_refresh = button(this, "refreshCustomers", tr("更新客户列表"));
+  m_run = button(this, "runButton", tr("开始运行"));
+  m_runLabel = new QLabel(tr("未运行"), this);
   m_runLabel->setObjectName(QStringLiteral("runLabel"));
-  m_history = button(this, "historyButton", QStringLiteral("查询历史订单"));
+  m_history = button(this, "historyButton", tr("查询历史订单"));
   m_customers = reportList(this, "customerList", kCustomerColumns);
-  m_manage = button(this, "manageStrategies", QStringLiteral("策略管理"));
-  m_selectorLabel = new QLabel(QStringLiteral("策略列表:"), this);
+  m_manage = button(this, "manageStrategies", tr("策略管理"));
+  m_selectorLabel = new QLabel(tr("策略列表:"), this);
   m_selector = new QComboBox(this);
   m_selector->setObjectName(QStringLiteral("strategySelector"));
-  m_apply = button(this, "applyStrategy", QStringLiteral("应用策略"));
+  m_apply = button(this, "applyStrategy", tr("应用策略"));
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName(QStringLiteral("consoleTabs"));
   m_orders = reportList(m_tabs, "orderList", kOrderColumns);
-  m_tabs->addTab(m_orders, QStringLiteral("客户委托"));
+  m_tabs->addTab(m_orders, tr("客户委托"));
   m_historyDialog = new CSearchOrderDlg(orders, this);
   m_historyDialog->hide();
 
@@ -186,8 +199,8 @@ void CAdminDlg::showMessage(const std::string& text) {
 }
 
 void CAdminDlg::showRunning(bool running) {
-  m_runLabel->setText(running ? QStringLiteral("正在运行") : QStringLiteral("未运行"));
-  m_run->setText(running ? QStringLiteral("停止运行") : QStringLiteral("开始运行"));
+  m_runLabel->setText(running ? tr("正在运行") : tr("未运行"));
+  m_run->setText(running ? tr("停止运行") : tr("开始运行"));
   m_manage->setEnabled(!running);
   m_apply->setEnabled(!running);
 }

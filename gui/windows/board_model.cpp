@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "gui/controls/core_text.h"
 #include "gui/controls/drawn_number.h"
 
 namespace velmora::ui {
@@ -70,7 +71,7 @@ QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int ro
     return {};
   }
   if (role == Qt::DisplayRole)
-    return QString::fromUtf8(market::kBoardColumns[static_cast<std::size_t>(section)].header);
+    return coreText(std::string(market::kBoardColumns[static_cast<std::size_t>(section)].header));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   if (role == Qt::ToolTipRole) return columnTip(section);
   return {};

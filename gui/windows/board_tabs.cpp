@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "client/market/board_csv.h"
+#include "gui/controls/core_text.h"
 #include "gui/windows/board_cell_delegate.h"
 #include "gui/windows/board_model.h"
 
@@ -141,14 +142,19 @@ void BoardTabs::insertPage(std::size_t index, const std::string& boardName) {
   m_tables.insert(m_tables.begin() + static_cast<std::ptrdiff_t>(index), table);
   m_models.insert(m_models.begin() + static_cast<std::ptrdiff_t>(index), model);
   renumber();
-  insertTab(static_cast<int>(index), table, fromUtf8(boardName));
+  insertTab(static_cast<int>(index), table, coreText(boardName));
+}
+
+// The board's own name, whatever language its tab shows.
+QString BoardTabs::boardKey(const BoardTable* table) {
+  return table->objectName().mid(static_cast<qsizetype>(std::char_traits<char>::length("board:")));
 }
 
 void BoardTabs::removePage(std::size_t index) {
   if (index >= m_tables.size()) return;
   Driving driving(m_driving);
   BoardTable* table = m_tables[index];
-  m_headerStates[tabText(static_cast<int>(index))] = table->horizontalHeader()->saveState();
+  m_headerStates[boardKey(table)] = table->horizontalHeader()->saveState();
   removeTab(static_cast<int>(index));
   m_tables.erase(m_tables.begin() + static_cast<std::ptrdiff_t>(index));
   m_models.erase(m_models.begin() + static_cast<std::ptrdiff_t>(index));
@@ -234,7 +240,7 @@ void BoardTabs::showContextMenu(BoardTable* table, const QPoint& at) {
   QAction* add = menu.addAction(QString::fromUtf8(market::QuoteBoard::kMenuAddText));
   QAction* remove = menu.addAction(QString::fromUtf8(market::QuoteBoard::kMenuRemoveText));
   menu.addSeparator();
-  QAction* exportCsvAction = menu.addAction(QStringLiteral("导出CSV…"));
+  QAction* exportCsvAction = menu.addAction(tr("导出CSV…"));
   add->setEnabled(state.canAdd);
   remove->setEnabled(state.canRemove);
   QAction* chosen = menu.exec(table->viewport()->mapToGlobal(at));
@@ -244,8 +250,7 @@ void BoardTabs::showContextMenu(BoardTable* table, const QPoint& at) {
     m_board.removeSelectedFromWatchlist();
   } else if (chosen == exportCsvAction) {
     QString suggested = QDir::home().filePath(tabText(page) + QStringLiteral(".csv"));
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), suggested, QStringLiteral("CSV (*.csv)"));
+    QString path = QFileDialog::getSaveFileName(this, tr("导出CSV"), suggested, QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty()) exportCsv(page, path);
   }
 }
@@ -272,7 +277,7 @@ bool BoardTabs::exportCsv(int page, const QString& path) const {
 void BoardTabs::setHeaderStates(const QMap<QString, QByteArray>& states) {
   m_headerStates = states;
   for (std::size_t i = 0; i < m_tables.size(); ++i) {
-    if (auto saved = states.find(tabText(static_cast<int>(i))); saved != states.end()) {
+    if (auto saved = states.find(boardKey(m_tables[i])); saved != states.end()) {
       m_tables[i]->horizontalHeader()->restoreState(*saved);
     }
   }
@@ -281,7 +286,7 @@ void BoardTabs::setHeaderStates(const QMap<QString, QByteArray>& states) {
 QMap<QString, QByteArray> BoardTabs::headerStates() const {
   QMap<QString, QByteArray> states = m_headerStates;
   for (std::size_t i = 0; i < m_tables.size(); ++i) {
-    states[tabText(static_cast<int>(i))] = m_tables[i]->horizontalHeader()->saveState();
+    states[boardKey(m_tables[i])] = m_tables[i]->horizontalHeader()->saveState();
   }
   return states;
 }

@@ -71,6 +71,7 @@ class BoardTabs final : public QTabWidget, public market::IBoardView {
   void showContextMenu(BoardTable* table, const QPoint& at);
   void userSelected(BoardTable* table);
   int pageOf(const BoardTable* table) const;
+  static QString boardKey(const BoardTable* table);
   void renumber();
 
   market::QuoteBoard& m_board;

@@ -104,8 +104,8 @@ bool ChartHost::eventFilter(QObject* watched, QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton) {
       QMenu menu;
-      QAction* add = menu.addAction(QStringLiteral("加入我的板块"));
-      QAction* remove = menu.addAction(QStringLiteral("删除"));
+      QAction* add = menu.addAction(tr("加入我的板块"));
+      QAction* remove = menu.addAction(tr("删除"));
       remove->setEnabled(false);
       if (menu.exec(mouse->globalPosition().toPoint()) == add) m_hub.send(Msg::WatchlistAdd);
       return true;

@@ -1,5 +1,7 @@
 #include "gui/windows/close_position_prompt.h"
 
+#include <QCoreApplication>
+
 #include "gui/components/trading_panel/quantity_price_dialog.h"
 
 namespace velmora::ui {
@@ -14,9 +16,9 @@ QString fromUtf8(const std::string& text) {
 
 std::optional<desk::CloseChoice> askClosePosition(QWidget* parent, const desk::ClosePrompt& prompt) {
   components::QuantityPriceDialog::Form form;
-  form.title = QStringLiteral("平仓");
+  form.title = QCoreApplication::translate("ClosePositionPrompt", "平仓");
   const int held = fromUtf8(prompt.quantity).toInt();
-  form.summary = QStringLiteral("%1 (%2)  %3  持仓 %4")
+  form.summary = QCoreApplication::translate("ClosePositionPrompt", "%1 (%2)  %3  持仓 %4")
                      .arg(fromUtf8(prompt.name), fromUtf8(prompt.code), fromUtf8(prompt.side))
                      .arg(held);
   form.maxQuantity = held;

@@ -9,6 +9,7 @@
 
 #include "client/gateway/connection_lookup.h"
 #include "client/records/market_info.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::ui {
@@ -69,7 +70,7 @@ QString ConnectionStatusDialog::connectionTitle(int type, const std::string& rol
 ConnectionStatusDialog::ConnectionStatusDialog(ReportSource source, QWidget* parent)
     : QDialog(parent), m_source(std::move(source)) {
   setObjectName("connectionStatusDialog");
-  setWindowTitle(QStringLiteral("连接状态"));
+  setWindowTitle(tr("连接状态"));
   setStyleSheet(
       QStringLiteral("QDialog { background: rgb(20,22,28); } QLabel { color: rgb(232,232,232); }"
                      "QTableWidget { background: rgb(0,0,0); color: rgb(232,232,232); gridline-color: rgb(58,58,64);"
@@ -82,9 +83,8 @@ ConnectionStatusDialog::ConnectionStatusDialog(ReportSource source, QWidget* par
   layout->setContentsMargins(14, 12, 14, 12);
   m_table = new QTableWidget(0, 6, this);
   m_table->setObjectName("connectionTable");
-  m_table->setHorizontalHeaderLabels({QStringLiteral("连接"), QStringLiteral("服务器"), QStringLiteral("状态"),
-                                      QStringLiteral("连接往返"), QStringLiteral("最近连接"),
-                                      QStringLiteral("重连次数")});
+  m_table->setHorizontalHeaderLabels(
+      {tr("连接"), tr("服务器"), tr("状态"), tr("连接往返"), tr("最近连接"), tr("重连次数")});
   m_table->verticalHeader()->hide();
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -94,7 +94,7 @@ ConnectionStatusDialog::ConnectionStatusDialog(ReportSource source, QWidget* par
   m_clock = new QLabel(this);
   m_clock->setObjectName("clockOffsetLabel");
   m_clock->setFont(theme::songTi(9));
-  auto* close = new QPushButton(QStringLiteral("关闭"), this);
+  auto* close = new QPushButton(tr("关闭"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(m_table);
   layout->addWidget(m_clock);
@@ -126,11 +126,11 @@ void ConnectionStatusDialog::refresh() {
     }
     ++r;
   }
-  QString clock = QStringLiteral("服务器时钟偏差：") + text(deploy::formatClockOffset(report.clock));
+  QString clock = tr("服务器时钟偏差：") + coreText(deploy::formatClockOffset(report.clock));
   if (report.clock.measured) {
-    clock += QStringLiteral("　测于 ") + text(deploy::formatLocalTime(report.clock.takenAt));
+    clock += tr("　测于 ") + text(deploy::formatLocalTime(report.clock.takenAt));
   }
-  if (report.rows.empty()) clock += QStringLiteral("　（尚未登录，没有连接）");
+  if (report.rows.empty()) clock += tr("　（尚未登录，没有连接）");
   m_clock->setText(clock);
 }
 

@@ -79,7 +79,7 @@ void CopyAlertNotifier::raise(const replenish::CopyAlert& alert) {
   QString text = QString::fromStdString(alert.text);
   if (!(m_window->isVisible() && m_tabs->currentIndex() == m_ledgerTab && m_window->isActiveWindow())) ++m_unseen;
   showCount();
-  notifyDesktop(alert.kind == "drift" ? QStringLiteral("Velmora 持仓偏差") : QStringLiteral("Velmora 复制提醒"), text);
+  notifyDesktop(alert.kind == "drift" ? tr("Velmora 持仓偏差") : tr("Velmora 复制提醒"), text);
   emit alerted(text);
 }
 

@@ -32,7 +32,7 @@ CopyDriftPanel::CopyDriftPanel(replenish::CopyLedger* ledger, replenish::CopyEng
   layout->setContentsMargins(0, 0, 0, 0);
   m_list = new QTableWidget(0, 5, this);
   m_list->setObjectName("copyDriftList");
-  m_list->setHorizontalHeaderLabels({"客户", "合约", "应有持仓", "实际持仓", "偏差"});
+  m_list->setHorizontalHeaderLabels({tr("客户"), tr("合约"), tr("应有持仓"), tr("实际持仓"), tr("偏差")});
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -42,7 +42,7 @@ CopyDriftPanel::CopyDriftPanel(replenish::CopyLedger* ledger, replenish::CopyEng
   layout->addWidget(m_list);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  m_resync = new QPushButton("补齐", this);
+  m_resync = new QPushButton(tr("补齐"), this);
   buttons->addWidget(m_resync);
   layout->addLayout(buttons);
   connect(m_resync, &QPushButton::clicked, this, &CopyDriftPanel::resyncSelected);
@@ -83,8 +83,8 @@ void CopyDriftPanel::resyncSelected() {
   std::string code = m_list->item(at, 1)->text().toStdString();
   long long difference = m_list->item(at, 4)->text().toLongLong();
   if (difference == 0) return;
-  QString question = QString("以市价%1 %2 %3 手，补齐 %4 的持仓偏差？")
-                         .arg(difference > 0 ? "买入" : "卖出", q(code))
+  QString question = tr("以市价%1 %2 %3 手，补齐 %4 的持仓偏差？")
+                         .arg(difference > 0 ? tr("买入") : tr("卖出"), q(code))
                          .arg(difference > 0 ? difference : -difference)
                          .arg(q(customer));
   if (!m_confirm(question)) return;

@@ -14,6 +14,7 @@
 
 #include "client/replenish/copy_audit.h"
 #include "client/replenish/copy_ledger.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/message_box.h"
 #include "gui/controls/theme.h"
 #include "gui/windows/table_cell.h"
@@ -44,7 +45,7 @@ CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, replenish::CopyL
                                  store::CDBOrder* customerOrders, QWidget* parent)
     : QWidget(parent), m_ledger(ledger), m_names(std::move(names)), m_customerOrders(customerOrders) {
   QStringList headers;
-  for (const char* column : replenish::kCopyLedgerColumns) headers << QString::fromUtf8(column);
+  for (const char* column : replenish::kCopyLedgerColumns) headers << coreText(std::string(column));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   m_list = new QTableWidget(0, static_cast<int>(headers.size()), this);
@@ -53,7 +54,7 @@ CopyLedgerPanel::CopyLedgerPanel(replenish::CopyLedger* ledger, replenish::CopyL
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("导出复制记录..."), this, &CopyLedgerPanel::exportCopies);
+    menu.addAction(tr("导出复制记录..."), this, &CopyLedgerPanel::exportCopies);
     menu.exec(m_list->viewport()->mapToGlobal(at));
   });
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,14 +79,14 @@ bool CopyLedgerPanel::exportTo(const QString& path, const desk::CalendarDay& fir
   bool ok =
       replenish::exportCopyAudit(path.toStdString(), rows, m_customerOrders, first, last, m_names, &error, &written);
   if (message) {
-    *message = ok ? QStringLiteral("已导出 %1 条复制记录。").arg(written) : QStringLiteral("导出失败：") + q(error);
+    *message = ok ? tr("已导出 %1 条复制记录。").arg(written) : tr("导出失败：") + q(error);
   }
   return ok;
 }
 
 void CopyLedgerPanel::exportCopies() {
   QDialog ask(this);
-  ask.setWindowTitle(QStringLiteral("导出复制记录"));
+  ask.setWindowTitle(tr("导出复制记录"));
   auto* from = new QDateEdit(QDate::currentDate(), &ask);
   auto* to = new QDateEdit(QDate::currentDate(), &ask);
   for (auto* edit : {from, to}) {
@@ -96,12 +97,12 @@ void CopyLedgerPanel::exportCopies() {
   connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
   auto* form = new QFormLayout(&ask);
-  form->addRow(QStringLiteral("起始日期："), from);
-  form->addRow(QStringLiteral("结束日期："), to);
+  form->addRow(tr("起始日期："), from);
+  form->addRow(tr("结束日期："), to);
   form->addRow(buttons);
   if (ask.exec() != QDialog::Accepted) return;
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出复制记录"), QStringLiteral("复制记录.csv"),
-                                              QStringLiteral("CSV (*.csv)"));
+  QString path =
+      QFileDialog::getSaveFileName(this, tr("导出复制记录"), tr("复制记录.csv"), QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
   auto day = [](const QDate& d) { return desk::CalendarDay{d.year(), d.month(), d.day()}; };
   QString message;

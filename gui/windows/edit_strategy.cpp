@@ -27,11 +27,16 @@ std::string toUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-constexpr std::pair<const char*, int> kStrategyColumns[] = {{"策略名称", 100}, {"倍数", 60}, {"方向", 50},
-                                                            {"价格类型", 70},  {"点数", 60}, {"合约类型", 155}};
+constexpr std::pair<const char*, int> kStrategyColumns[] = {
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "策略名称"), 100},
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "倍数"), 60},
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "方向"), 50},
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "价格类型"), 70},
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "点数"), 60},
+    {QT_TRANSLATE_NOOP("velmora::ui::CEditStrategy", "合约类型"), 155}};
 
-QPushButton* button(QWidget* parent, const char* name, const char* text) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setAutoDefault(false);
   return b;
@@ -59,14 +64,14 @@ CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const s
       m_editor(std::move(strategies), *this, maxMultiple),
       m_typeChoices(replenish::StrategyEditor::contractTypeChoices(boardNames)) {
   setObjectName(QStringLiteral("editStrategyDialog"));
-  setWindowTitle(QStringLiteral("编辑策略"));
+  setWindowTitle(tr("编辑策略"));
   setFont(theme::songTi(9));
   setStyleSheet(theme::darkFormStyle() + tickBoxStyle());
 
   m_list = new QTableWidget(0, static_cast<int>(std::size(kStrategyColumns)), this);
   m_list->setObjectName(QStringLiteral("strategyList"));
   QStringList headers;
-  for (const auto& [title, width] : kStrategyColumns) headers << QString::fromUtf8(title);
+  for (const auto& [title, width] : kStrategyColumns) headers << tr(title);
   m_list->setHorizontalHeaderLabels(headers);
   for (int c = 0; c < m_list->columnCount(); ++c) m_list->setColumnWidth(c, kStrategyColumns[c].second);
   m_list->verticalHeader()->hide();
@@ -78,7 +83,7 @@ CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const s
 
   m_types = new QTableWidget(0, 1, this);
   m_types->setObjectName(QStringLiteral("typeList"));
-  m_types->setHorizontalHeaderLabels({QStringLiteral("类型名称")});
+  m_types->setHorizontalHeaderLabels({tr("类型名称")});
   m_types->setColumnWidth(0, 200);
   m_types->verticalHeader()->hide();
   m_types->verticalHeader()->setDefaultSectionSize(20);
@@ -104,29 +109,29 @@ CEditStrategy::CEditStrategy(std::vector<store::StrategyRow> strategies, const s
   m_points = digitsEdit(this, "pointsEdit");
   m_points->setEnabled(false);
 
-  m_add = button(this, "addButton", "新增");
-  m_modify = button(this, "modifyButton", "修改");
-  m_delete = button(this, "deleteButton", "删除");
-  m_clear = button(this, "clearButton", "清空");
-  m_save = button(this, "saveButton", "保存编辑");
-  m_exit = button(this, "exitButton", "退出编辑");
+  m_add = button(this, "addButton", tr("新增"));
+  m_modify = button(this, "modifyButton", tr("修改"));
+  m_delete = button(this, "deleteButton", tr("删除"));
+  m_clear = button(this, "clearButton", tr("清空"));
+  m_save = button(this, "saveButton", tr("保存编辑"));
+  m_exit = button(this, "exitButton", tr("退出编辑"));
 
   auto* form = new QGridLayout;
   int row = 0;
-  auto addField = [&](const char* label, QWidget* field) {
-    form->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+  auto addField = [&](const QString& label, QWidget* field) {
+    form->addWidget(new QLabel(label, this), row, 0);
     form->addWidget(field, row++, 1);
   };
-  addField("策略名称：", m_name);
-  addField("倍数：", m_multiple);
-  addField("方向：", m_direction);
-  addField("价格类型：", m_priceType);
-  addField("点数：", m_points);
-  form->addWidget(new QLabel(QStringLiteral("合约类型："), this), row, 0, Qt::AlignTop);
+  addField(tr("策略名称："), m_name);
+  addField(tr("倍数："), m_multiple);
+  addField(tr("方向："), m_direction);
+  addField(tr("价格类型："), m_priceType);
+  addField(tr("点数："), m_points);
+  form->addWidget(new QLabel(tr("合约类型："), this), row, 0, Qt::AlignTop);
   form->addWidget(m_types, row++, 1);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(QStringLiteral("已有策略"), this));
+  left->addWidget(new QLabel(tr("已有策略"), this));
   left->addWidget(m_list, 1);
   auto* edits = new QHBoxLayout;
   for (auto* b : {m_add, m_modify, m_delete, m_clear}) edits->addWidget(b);
@@ -185,8 +190,8 @@ void CEditStrategy::showMessage(const std::string& text) {
 bool CEditStrategy::askYesNo(const std::string& text) {
   QMessageBox box(QMessageBox::Question, QString::fromUtf8(shell::kAppCaption), fromUtf8(text),
                   QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+  box.button(QMessageBox::Yes)->setText(tr("是"));
+  box.button(QMessageBox::No)->setText(tr("否"));
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/windows/ledger_unlock_dialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,8 @@
 namespace velmora::ui {
 
 QString renewLedgerQuestion() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "velmora::ui::LedgerUnlockDialog",
       "新建复制记录后，原复制记录改名保留但不再使用：当天已复制过的成交在服务器再次回报时可能会被再次复制。\n"
       "确定要新建复制记录吗？");
 }
@@ -27,19 +29,19 @@ LedgerUnlockDialog::LedgerUnlockDialog(const std::string& reason, Actions action
   auto* text = new QLabel(QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())), this);
   text->setWordWrap(true);
   text->setMinimumWidth(420);
-  auto* prompt = new QLabel(QStringLiteral("以前的密码："), this);
+  auto* prompt = new QLabel(tr("以前的密码："), this);
   m_password = new QLineEdit(this);
   m_password->setObjectName(QStringLiteral("oldPassword"));
   m_password->setEchoMode(QLineEdit::Password);
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("ledgerStatus"));
   m_status->setStyleSheet(QStringLiteral("color: #ff4040;"));
-  m_unlock = new QPushButton(QStringLiteral("用以前的密码打开"), this);
+  m_unlock = new QPushButton(tr("用以前的密码打开"), this);
   m_unlock->setObjectName(QStringLiteral("unlockLedger"));
   m_unlock->setDefault(true);
-  m_renew = new QPushButton(QStringLiteral("新建复制记录..."), this);
+  m_renew = new QPushButton(tr("新建复制记录..."), this);
   m_renew->setObjectName(QStringLiteral("renewLedger"));
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(tr("取消"), this);
 
   auto* passwordRow = new QHBoxLayout;
   passwordRow->addWidget(prompt);
@@ -64,14 +66,14 @@ void LedgerUnlockDialog::tryUnlock() {
   std::string password = m_password->text().toStdString();
   m_password->clear();
   if (password.empty()) {
-    m_status->setText(QStringLiteral("请输入以前的密码！"));
+    m_status->setText(tr("请输入以前的密码！"));
     return;
   }
   if (m_actions.unlock && m_actions.unlock(password)) {
     accept();
     return;
   }
-  m_status->setText(QStringLiteral("该密码无法打开复制记录文件，请检查后重试。"));
+  m_status->setText(tr("该密码无法打开复制记录文件，请检查后重试。"));
 }
 
 void LedgerUnlockDialog::tryRenew() {
@@ -80,7 +82,7 @@ void LedgerUnlockDialog::tryRenew() {
     accept();
     return;
   }
-  m_status->setText(QStringLiteral("无法新建复制记录文件。"));
+  m_status->setText(tr("无法新建复制记录文件。"));
 }
 
 }  // namespace velmora::ui

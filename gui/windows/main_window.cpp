@@ -12,6 +12,7 @@
 #include "gui/components/trading_panel/query_pages.h"
 #include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/caption_button.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/menu_bar.h"
 #include "gui/controls/message_box.h"
 #include "gui/controls/pane_status_bar.h"
@@ -111,32 +112,32 @@ bool MainWindow::askOkCancel(const std::string& text) {
 }
 
 void MainWindow::setWindowText(const std::string& text) {
-  setWindowTitle(fromUtf8(text));
+  setWindowTitle(coreText(text));
 }
 
 void MainWindow::createMenuBar() {
   if (m_menuBar) return;
   m_menuBar = new LightMenuBar(this);
   m_menuBar->setObjectName("menuBar");
-  QMenu* system = m_menuBar->addMenu(QStringLiteral("系统"));
-  system->addAction(QStringLiteral("连接状态"), this, [this] {
+  QMenu* system = m_menuBar->addMenu(tr("系统"));
+  system->addAction(tr("连接状态"), this, [this] {
     ConnectionStatusDialog dialog(m_connectionReport, this);
     dialog.exec();
   });
   QAction* logout = system->addAction(tr("注销"), this, [this] { requestLogout(); });
   logout->setObjectName("logoutAction");
-  system->addAction(QStringLiteral("退出"), this, [this] { close(); });
-  QMenu* reports = m_menuBar->addMenu(QStringLiteral("报表"));
-  reports->addAction(QStringLiteral("历史委托"), this, [this] { openOrderHistoryTab(); });
-  reports->addAction(QStringLiteral("历史订单查询"), this, [this] { openOrderHistory(); });
-  QMenu* help = m_menuBar->addMenu(QStringLiteral("帮助"));
-  help->addAction(QStringLiteral("快捷键"), this, [this] { openShortcuts(); });
+  system->addAction(tr("退出"), this, [this] { close(); });
+  QMenu* reports = m_menuBar->addMenu(tr("报表"));
+  reports->addAction(tr("历史委托"), this, [this] { openOrderHistoryTab(); });
+  reports->addAction(tr("历史订单查询"), this, [this] { openOrderHistory(); });
+  QMenu* help = m_menuBar->addMenu(tr("帮助"));
+  help->addAction(tr("快捷键"), this, [this] { openShortcuts(); });
   help->addAction(tr("使用指南"), this, [this] {
     UserGuideDialog dialog(this);
     dialog.exec();
   });
-  QMenu* about = m_menuBar->addMenu(QStringLiteral("关于"));
-  about->addAction(QStringLiteral("关于 Velmora(&A)..."), this, [this] {
+  QMenu* about = m_menuBar->addMenu(tr("关于"));
+  about->addAction(tr("关于 Velmora(&A)..."), this, [this] {
     AboutDialog dialog(this);
     dialog.exec();
   });
@@ -156,14 +157,13 @@ void MainWindow::setShortcutTable(std::vector<shell::HotkeyBinding> bindings, QS
 }
 
 void MainWindow::openShortcuts() {
-  ShortcutsDialog dialog(m_shortcuts,
-                         m_shortcutFile.isEmpty() ? QStringLiteral("usr/<用户>/shortcuts.ini") : m_shortcutFile, this);
+  ShortcutsDialog dialog(m_shortcuts, m_shortcutFile.isEmpty() ? tr("usr/<用户>/shortcuts.ini") : m_shortcutFile, this);
   dialog.exec();
 }
 
 void MainWindow::openOrderHistoryTab() {
   if (!m_tradeDlg) {
-    showOkBox(this, QStringLiteral("登录后才能查询历史委托。"));
+    showOkBox(this, tr("登录后才能查询历史委托。"));
     return;
   }
   if (m_tradeDlg->state() == CTradeDlg::Hidden) m_tradeDlg->showDocked();
@@ -173,7 +173,7 @@ void MainWindow::openOrderHistoryTab() {
 
 void MainWindow::openOrderHistory() {
   if (!m_orderDatabases || !m_orderDatabases->isOpen()) {
-    showOkBox(this, QStringLiteral("登录后才能查询历史订单。"));
+    showOkBox(this, tr("登录后才能查询历史订单。"));
     return;
   }
   CSearchOrderDlg dialog(m_orderDatabases->orders(), this);
@@ -210,8 +210,8 @@ void MainWindow::showLoginWindow(gateway::ILogin& login, const std::string& capt
 
 void MainWindow::buildFrame(bool consoleTab) {
   if (m_tabs[0]) return;
-  m_tabs[0] = addCaptionTab(QStringLiteral("  交易"));
-  m_tabs[1] = addCaptionTab(QStringLiteral("  补单"));
+  m_tabs[0] = addCaptionTab(tr("  交易"));
+  m_tabs[1] = addCaptionTab(tr("  补单"));
   m_tabs[0]->setToolTip(tr("显示交易面板"));
   m_tabs[1]->setToolTip(tr("显示或隐藏补单系统"));
   // A customer has no console: the tab would only say its servers are missing.
@@ -244,13 +244,13 @@ void MainWindow::createStatusBar(int paneCount) {
   if (m_statusBar) return;
   m_statusBar = new PaneStatusBar(paneCount, this);
   m_statusBar->setObjectName("statusBar");
-  m_statusBar->setPaneText(0, QStringLiteral("欢迎使用 Velmora"));
+  m_statusBar->setPaneText(0, tr("欢迎使用 Velmora"));
   m_statusBar->show();
   layoutChildren();
 }
 
 void MainWindow::setStatusText(int pane, const std::string& text) {
-  if (m_statusBar) m_statusBar->setPaneText(pane, fromUtf8(text));
+  if (m_statusBar) m_statusBar->setPaneText(pane, coreText(text));
 }
 
 void MainWindow::showWindowMaximized() {

@@ -56,7 +56,7 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
 
 QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == 0 ? QStringLiteral("合约号") : QStringLiteral("合约名");
+  return section == 0 ? tr("合约号") : tr("合约名");
 }
 
 CSearchDlg::CSearchDlg(const market::ContractMatcher& matcher, const QString& initialText, const QRect& ownerRect,
@@ -67,7 +67,7 @@ CSearchDlg::CSearchDlg(const market::ContractMatcher& matcher, const QString& in
       m_list(new QTableView(this)),
       m_model(this) {
   setObjectName("searchDialog");
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(tr(kCaption));
   setStyleSheet(
       QStringLiteral("QTableView { background: white; color: black; gridline-color: rgb(220,220,220);"
                      " selection-background-color: rgb(0,120,215); selection-color: white; }"

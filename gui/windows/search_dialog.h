@@ -41,7 +41,7 @@ class SearchResultModel final : public QAbstractTableModel {
 class CSearchDlg final : public QDialog {
   Q_OBJECT
  public:
-  static constexpr const char* kCaption = "Velmora智能键盘";
+  static constexpr const char* kCaption = QT_TR_NOOP("Velmora智能键盘");
 
   CSearchDlg(const market::ContractMatcher& matcher, const QString& initialText, const QRect& ownerRect,
              QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "client/desk/search_order_query.h"
 #include "client/market/price_text.h"
 #include "client/records/market_info.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/drawn_number.h"
 #include "gui/controls/theme.h"
 
@@ -43,7 +44,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name) {
 
 CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDialog(parent), m_orders(orders) {
   setObjectName(QStringLiteral("searchOrderDialog"));
-  setWindowTitle(QString::fromUtf8(desk::kSearchOrderCaption));
+  setWindowTitle(coreText(std::string(desk::kSearchOrderCaption)));
   setFont(theme::songTi(9));
   setStyleSheet(QStringLiteral(
       "QDialog { background: rgb(20,22,28); } QLabel { color: rgb(232,232,232); }"
@@ -57,7 +58,7 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
 
   m_first = datePicker(this, "firstDay");
   m_last = datePicker(this, "lastDay");
-  m_query = new QPushButton(QStringLiteral("查询"), this);
+  m_query = new QPushButton(tr("查询"), this);
   m_query->setObjectName(QStringLiteral("queryButton"));
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("statusText"));
@@ -66,7 +67,7 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
   m_list = new QTableWidget(0, static_cast<int>(desk::kSearchOrderColumns.size()), this);
   m_list->setObjectName(QStringLiteral("orderList"));
   QStringList headers;
-  for (const char* column : desk::kSearchOrderColumns) headers << QString::fromUtf8(column);
+  for (const char* column : desk::kSearchOrderColumns) headers << coreText(std::string(column));
   m_list->setHorizontalHeaderLabels(headers);
   m_list->setFont(theme::songTi(9));
   m_list->verticalHeader()->hide();
@@ -81,10 +82,10 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
   m_list->setColumnWidth(12, 150);
 
   auto* bar = new QHBoxLayout;
-  bar->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
+  bar->addWidget(new QLabel(tr("起始日期:"), this));
   bar->addWidget(m_first);
   bar->addSpacing(12);
-  bar->addWidget(new QLabel(QStringLiteral("结束日期:"), this));
+  bar->addWidget(new QLabel(tr("结束日期:"), this));
   bar->addWidget(m_last);
   bar->addSpacing(12);
   bar->addWidget(m_query);
@@ -100,7 +101,7 @@ CSearchOrderDlg::CSearchOrderDlg(store::CDBOrder* orders, QWidget* parent) : QDi
 }
 
 void CSearchOrderDlg::runQuery() {
-  m_status->setText(QString::fromUtf8(desk::kSearchOrderBusyText));
+  m_status->setText(coreText(std::string(desk::kSearchOrderBusyText)));
   m_status->repaint();
   m_list->setUpdatesEnabled(false);
   m_list->setRowCount(0);
@@ -122,7 +123,7 @@ void CSearchOrderDlg::runQuery() {
     }
   }
   m_list->setUpdatesEnabled(true);
-  m_status->setText(QString::fromUtf8(desk::kSearchOrderDoneText));
+  m_status->setText(coreText(std::string(desk::kSearchOrderDoneText)));
 }
 
 }  // namespace velmora::ui

@@ -1,5 +1,6 @@
 #include "gui/windows/window_shortcuts.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -32,10 +33,10 @@ ShortcutsDialog::ShortcutsDialog(const std::vector<shell::HotkeyBinding>& bindin
                                  QWidget* parent)
     : QDialog(parent), m_table(new QTableWidget(static_cast<int>(bindings.size()), 2, this)) {
   setObjectName("shortcutsDialog");
-  setWindowTitle(QStringLiteral("快捷键"));
+  setWindowTitle(tr("快捷键"));
   setStyleSheet(theme::darkFormStyle() + QStringLiteral("QDialog { background: rgb(20,22,28); }"));
   setFont(theme::songTi(10));
-  m_table->setHorizontalHeaderLabels({QStringLiteral("功能"), QStringLiteral("快捷键")});
+  m_table->setHorizontalHeaderLabels({tr("功能"), tr("快捷键")});
   m_table->verticalHeader()->hide();
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -44,13 +45,12 @@ ShortcutsDialog::ShortcutsDialog(const std::vector<shell::HotkeyBinding>& bindin
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     const auto& b = bindings[i];
     m_table->setItem(static_cast<int>(i), 0, new QTableWidgetItem(fromUtf8(b.label)));
-    m_table->setItem(static_cast<int>(i), 1,
-                     new QTableWidgetItem(b.keys.empty() ? QStringLiteral("(未设置)") : fromUtf8(b.keys)));
+    m_table->setItem(static_cast<int>(i), 1, new QTableWidgetItem(b.keys.empty() ? tr("(未设置)") : fromUtf8(b.keys)));
   }
-  auto* where = new QLabel(QStringLiteral("在 %1 的 [shortcuts] 中修改，下次登录生效。").arg(settingsFile), this);
+  auto* where = new QLabel(tr("在 %1 的 [shortcuts] 中修改，下次登录生效。").arg(settingsFile), this);
   where->setObjectName("settingsFile");
   where->setWordWrap(true);
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* ok = new QPushButton(tr("确定"), this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 12);
@@ -89,11 +89,16 @@ void bindWindowShortcuts(MainWindow& window, shell::HotkeyActions& actions, cons
   auto tip = [&](QPushButton* button, shell::Hotkey action, const QString& text) {
     if (button) button->setToolTip(tooltipWithKeys(text, bindings, action));
   };
-  tip(panel.ordersPage().button(QStringLiteral("全部撤单")), shell::Hotkey::CancelAll, QStringLiteral("全部撤单"));
-  tip(panel.positionsPage().button(QStringLiteral("全部平仓")), shell::Hotkey::CloseAll, QStringLiteral("全部平仓"));
-  tip(panel.ticketForm().buyButton(), shell::Hotkey::QuickBuy, QStringLiteral("以对手价买入"));
-  tip(panel.ticketForm().sellButton(), shell::Hotkey::QuickSell, QStringLiteral("以对手价卖出"));
-  tip(panel.ticketForm().orderButton(), shell::Hotkey::FocusTicket, QStringLiteral("定位到下单"));
+  tip(panel.ordersPage().button(QStringLiteral("全部撤单")), shell::Hotkey::CancelAll,
+      QCoreApplication::translate("velmora::ui::ShortcutsDialog", "全部撤单"));
+  tip(panel.positionsPage().button(QStringLiteral("全部平仓")), shell::Hotkey::CloseAll,
+      QCoreApplication::translate("velmora::ui::ShortcutsDialog", "全部平仓"));
+  tip(panel.ticketForm().buyButton(), shell::Hotkey::QuickBuy,
+      QCoreApplication::translate("velmora::ui::ShortcutsDialog", "以对手价买入"));
+  tip(panel.ticketForm().sellButton(), shell::Hotkey::QuickSell,
+      QCoreApplication::translate("velmora::ui::ShortcutsDialog", "以对手价卖出"));
+  tip(panel.ticketForm().orderButton(), shell::Hotkey::FocusTicket,
+      QCoreApplication::translate("velmora::ui::ShortcutsDialog", "定位到下单"));
 }
 
 }  // namespace velmora::ui

@@ -186,8 +186,8 @@ TEST_F(KavendoDlgFixture, AMissingOrMalformedContainerKeyIsReportedOnceAtStart) 
     const char* config;
     const char* says;  // empty: no message
   } rows[] = {
-      {"[trade]\nmarket=analog\n", "[security] ContainerKey 缺失"},
-      {"[security]\nContainerKey=0011zz\n", "[security] ContainerKey 不是64位十六进制数字"},
+      {"[trade]\nmarket=analog\n", "缺少容器密钥（[security] 节的 ContainerKey 项）"},
+      {"[security]\nContainerKey=0011zz\n", "容器密钥（[security] 节的 ContainerKey 项）不是64位十六进制数字"},
       {"[security]\nContainerKey=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n", ""},
   };
   for (const auto& row : rows) {
