@@ -677,6 +677,30 @@
         <source>历史订单查询</source>
         <translation>Order history search</translation>
     </message>
+    <message>
+        <source>币种:</source>
+        <translation>Currency:</translation>
+    </message>
+    <message>
+        <source>净清算价值:</source>
+        <translation>Net liquidation:</translation>
+    </message>
+    <message>
+        <source>当前初始保证金:</source>
+        <translation>Initial margin:</translation>
+    </message>
+    <message>
+        <source>当前维持保证金:</source>
+        <translation>Maintenance margin:</translation>
+    </message>
+    <message>
+        <source>当前可用资金:</source>
+        <translation>Available funds:</translation>
+    </message>
+    <message>
+        <source>当前剩余流动性资金:</source>
+        <translation>Excess liquidity:</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>

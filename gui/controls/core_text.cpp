@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 
 namespace velmora::ui {
 
@@ -36,6 +37,23 @@ QString coreText(const QString& text) {
     if (shown != label) return shown + wordsOf(text.mid(at + 1));
   }
   return wordsOf(text);
+}
+
+QString coreTextLines(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    const QString shown = coreText(line);
+    if (shown == line) continue;
+    // The figure's column: the block pads its labels, and the translated labels differ in length.
+    const qsizetype colon = std::max(shown.indexOf(QLatin1Char(':')), shown.indexOf(QChar(u'：')));
+    const QString tail = colon < 0 ? QString() : shown.mid(colon + 1);
+    if (tail.startsWith(QStringLiteral("  "))) {
+      line = shown.left(colon + 1).leftJustified(24) + tail.trimmed().rightJustified(13);
+    } else {
+      line = shown;
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString coreText(const std::string& text) {

@@ -15,6 +15,10 @@ namespace velmora::ui {
 QString coreText(const QString& text);
 QString coreText(const std::string& text);
 
+// A block of "label:   figure" lines (the funds), line by line; a translated
+// line keeps its figure in the block's column.
+QString coreTextLines(const QString& text);
+
 // Every core text the translation carries.
 std::span<const char* const> coreTextSources();
 

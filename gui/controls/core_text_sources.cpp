@@ -172,7 +172,13 @@ constexpr std::array kSources = {QT_TRANSLATE_NOOP("CoreText", "查询服务器�
                                  QT_TRANSLATE_NOOP("CoreText", "查询完成"),
                                  QT_TRANSLATE_NOOP("CoreText", "未测得"),
                                  QT_TRANSLATE_NOOP("CoreText", "秒"),
-    QT_TRANSLATE_NOOP("CoreText", "历史订单查询")};
+                                 QT_TRANSLATE_NOOP("CoreText", "历史订单查询"),
+                                 QT_TRANSLATE_NOOP("CoreText", "币种:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "净清算价值:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "当前初始保证金:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "当前维持保证金:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "当前可用资金:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "当前剩余流动性资金:")};
 
 }  // namespace
 

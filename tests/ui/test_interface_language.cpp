@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 #include <sstream>
@@ -41,6 +42,7 @@
 #include "client/shell/store_wiring.h"
 #include "gui/components/login/login_dialog.h"
 #include "gui/components/login/login_window.h"
+#include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/core_text.h"
 #include "gui/controls/interface_language.h"
 #include "gui/windows/about_dialog.h"
@@ -49,6 +51,7 @@
 #include "gui/windows/connection_status_dialog.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/search_order_dlg.h"
+#include "gui/windows/trade_dlg.h"
 #include "gui/windows/trade_panel_binding.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -304,7 +307,18 @@ TEST(InterfaceLanguage, TheEnglishMainWindowAndLoginWindowShowNoChinese) {
   QStringList left;
   w.run([&](ui::MainWindow& window, LoggedInWindow& self) {
     shoot(window, QStringLiteral("language_main_en.png"));
-    for (const QString& t : visibleTexts(&window) + self.loginTexts + dialogTexts()) {
+    QStringList texts = visibleTexts(&window) + self.loginTexts + dialogTexts();
+    // Every page of the trading panel, and the time-share with its ladder.
+    QTabWidget& tabs = window.tradeDlg()->panelWidget().tabs();
+    for (int i = 0; i < tabs.count(); ++i) {
+      tabs.setCurrentIndex(i);
+      texts += visibleTexts(&window);
+      shoot(window, QStringLiteral("language_panel_%1_en.png").arg(i));
+    }
+    tabs.setCurrentIndex(0);
+    self.hub.send(platform::Msg::ShowTimeShare);
+    shoot(window, QStringLiteral("language_time_share_en.png"));
+    for (const QString& t : texts) {
       if (hasChinese(textOf(t)) && !isServerData(t)) left << t;
     }
   });
@@ -357,6 +371,15 @@ TEST(InterfaceLanguage, EveryCoreTextHasItsEnglishAndLabelsKeepTheirFigures) {
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ui::coreText(std::string(in)), QString::fromUtf8(out)) << in;
+  // The funds block: its figures stay in one column after the labels change length.
+  const QStringList funds =
+      ui::coreTextLines(QStringLiteral("币种:                    美元\n\n净清算价值:         1000.00"))
+          .split(QLatin1Char('\n'));
+  ASSERT_EQ(funds.size(), 3);
+  EXPECT_TRUE(funds[0].startsWith(QStringLiteral("Currency:")) && funds[0].endsWith(QStringLiteral(" USD")))
+      << funds[0].toStdString();
+  EXPECT_TRUE(funds[2].startsWith(QStringLiteral("Net liquidation:"))) << funds[2].toStdString();
+  EXPECT_EQ(funds[0].size(), funds[2].size());
 }
 
 TEST(InterfaceLanguage, TheLoginChoiceWinsOverTheLocaleAndIsRemembered) {

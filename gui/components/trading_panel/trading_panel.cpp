@@ -431,7 +431,7 @@ void TradingPanel::executionList(const desk::PanelListCommand& r) {
 }
 
 void TradingPanel::fundsView(const desk::PanelTextView& r) {
-  m_funds->report().apply(r.flag, fromUtf8(r.text));
+  m_funds->report().apply(r.flag, ui::coreTextLines(fromUtf8(r.text)));
 }
 
 void TradingPanel::historyView(const desk::PanelTextView& r) {
