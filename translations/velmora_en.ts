@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>正在查询“持仓”！</source>
-        <translation>Querying "Positions"!</translation>
+        <translation>Querying &quot;Positions&quot;!</translation>
     </message>
     <message>
         <source>未获取到数据！</source>
@@ -131,15 +131,15 @@
     </message>
     <message>
         <source>正在进行“撤单”！</source>
-        <translation>"Cancel" is running!</translation>
+        <translation>&quot;Cancel&quot; is running!</translation>
     </message>
     <message>
         <source>正在进行“全部撤单”！</source>
-        <translation>"Cancel all" is running!</translation>
+        <translation>&quot;Cancel all&quot; is running!</translation>
     </message>
     <message>
         <source>正在测试服务器网速...请稍候...</source>
-        <translation>Testing the servers' speed... please wait...</translation>
+        <translation>Testing the servers&apos; speed... please wait...</translation>
     </message>
     <message>
         <source>正在检测更新。。。</source>
@@ -151,23 +151,23 @@
     </message>
     <message>
         <source>正在查询“资金现况”！</source>
-        <translation>Querying "Funds"!</translation>
+        <translation>Querying &quot;Funds&quot;!</translation>
     </message>
     <message>
         <source>正在查询“成交明细”！</source>
-        <translation>Querying "Fills"!</translation>
+        <translation>Querying &quot;Fills&quot;!</translation>
     </message>
     <message>
         <source>正在查询“可撤”！</source>
-        <translation>Querying "Working"!</translation>
+        <translation>Querying &quot;Working&quot;!</translation>
     </message>
     <message>
         <source>正在查询“全部”！</source>
-        <translation>Querying "All"!</translation>
+        <translation>Querying &quot;All&quot;!</translation>
     </message>
     <message>
         <source>正在查询“交易历史”！</source>
-        <translation>Querying "History"!</translation>
+        <translation>Querying &quot;History&quot;!</translation>
     </message>
     <message>
         <source>查询日期错误：起始日期&gt;结束日期!</source>
@@ -183,27 +183,27 @@
     </message>
     <message>
         <source>查询“资金现况”超时！</source>
-        <translation>"Funds" query timed out!</translation>
+        <translation>&quot;Funds&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“持仓”超时！</source>
-        <translation>"Positions" query timed out!</translation>
+        <translation>&quot;Positions&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“成交明细”超时！</source>
-        <translation>"Fills" query timed out!</translation>
+        <translation>&quot;Fills&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“可撤”超时！</source>
-        <translation>"Working" query timed out!</translation>
+        <translation>&quot;Working&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“全部”超时！</source>
-        <translation>"All" query timed out!</translation>
+        <translation>&quot;All&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“交易历史”超时！</source>
-        <translation>"History" query timed out!</translation>
+        <translation>&quot;History&quot; query timed out!</translation>
     </message>
     <message>
         <source>未开户，无法进行交易，请开户后操作！</source>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>您输入的内容含有非法字符 “@” 或 “#”，请检查！</source>
-        <translation>The input contains the forbidden characters "@" or "#", please check!</translation>
+        <translation>The input contains the forbidden characters &quot;@&quot; or &quot;#&quot;, please check!</translation>
     </message>
     <message>
         <source>您确定要关闭程序吗？</source>
@@ -371,7 +371,7 @@
     </message>
     <message>
         <source>买入价 必须大于当前合约的最新价！</source>
-        <translation>A buy price must be above the contract's last price!</translation>
+        <translation>A buy price must be above the contract&apos;s last price!</translation>
     </message>
     <message>
         <source>两次输入的新密码不一致！</source>
@@ -379,11 +379,11 @@
     </message>
     <message>
         <source>“撤单”超时！</source>
-        <translation>"Cancel" timed out!</translation>
+        <translation>&quot;Cancel&quot; timed out!</translation>
     </message>
     <message>
         <source>“全部撤单”超时！</source>
-        <translation>"Cancel all" timed out!</translation>
+        <translation>&quot;Cancel all&quot; timed out!</translation>
     </message>
     <message>
         <source>交易服务器：正在连接</source>
@@ -1119,7 +1119,7 @@
     </message>
     <message>
         <source>重新测试服务器网速</source>
-        <translation>Test the servers' speed again</translation>
+        <translation>Test the servers&apos; speed again</translation>
     </message>
     <message>
         <source>界面语言，下次启动时生效</source>
@@ -1612,11 +1612,11 @@ Price: %4</translation>
         <translation>Server clock offset: </translation>
     </message>
     <message>
-        <source>　测于 </source>
+        <source>&#x3000;测于 </source>
         <translation>  measured at </translation>
     </message>
     <message>
-        <source>　（尚未登录，没有连接）</source>
+        <source>&#x3000;（尚未登录，没有连接）</source>
         <translation>  (not logged in, no connections)</translation>
     </message>
 </context>
