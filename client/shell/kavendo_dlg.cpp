@@ -182,7 +182,7 @@ void CKavendoDlg::initBeforeLogin() {
     m_view.showMessage("配置文件 " + m_config.path() +
                        (missing ? " 缺少容器密钥（[security] 节的 ContainerKey 项）"
                                 : " 中的容器密钥（[security] 节的 ContainerKey 项）不是64位十六进制数字") +
-                       "。\n没有容器密钥，服务器列表和用户设置文件都无法读写。");
+                       "。\n没有容器密钥，服务器列表和用户设置（usrcfg.ini）都无法读写。");
   }
 }
 

@@ -46,6 +46,7 @@
 #include "gui/controls/core_text.h"
 #include "gui/controls/interface_language.h"
 #include "gui/windows/about_dialog.h"
+#include "gui/windows/admin_dlg.h"
 #include "gui/windows/board_host.h"
 #include "gui/windows/chart_hosts.h"
 #include "gui/windows/connection_status_dialog.h"
@@ -171,9 +172,14 @@ QStringList dialogTexts() {
   ui::AboutDialog about;
   ui::ConnectionStatusDialog connections([] { return deploy::ConnectionReport{}; });
   ui::CSearchOrderDlg history(nullptr);
-  for (QWidget* dialog : std::initializer_list<QWidget*>{&about, &connections, &history}) {
+  ui::CAdminDlg console(nullptr, [] { return std::vector<std::string>{}; });
+  const QString language = ui::language::current() == Language::English ? QStringLiteral("en") : QStringLiteral("zh");
+  const std::pair<const char*, QWidget*> dialogs[] = {
+      {"about", &about}, {"connections", &connections}, {"history", &history}, {"console", &console}};
+  for (const auto& [name, dialog] : dialogs) {
     dialog->show();
     texts += visibleTexts(dialog);
+    shoot(*dialog, QStringLiteral("language_%1_%2.png").arg(QLatin1String(name), language));
     dialog->hide();
   }
   return texts;
