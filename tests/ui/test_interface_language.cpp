@@ -42,6 +42,9 @@
 #include "client/shell/store_wiring.h"
 #include "gui/components/login/login_dialog.h"
 #include "gui/components/login/login_window.h"
+#include "gui/components/trading_panel/list_page.h"
+#include "gui/components/trading_panel/panel_list_model.h"
+#include "gui/components/trading_panel/status_strip.h"
 #include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/core_text.h"
 #include "gui/controls/interface_language.h"
@@ -197,6 +200,8 @@ struct LoggedInWindow {
   market::ContractStore store;
   ui::MainWindow window{hub};
   QStringList loginTexts;
+  velmora::testing::MessageBoxAnswerer* boxes = nullptr;
+  std::function<bool()> idle;  // no desk command running
 
   void run(const std::function<void(ui::MainWindow&, LoggedInWindow&)>& look) {
     sandbox::Options options;
@@ -231,6 +236,7 @@ struct LoggedInWindow {
     };
     shell::CKavendoDlg dlg(shell::CKavendoDlg::Deps{hub, window, paths, states, {}, pingwell});
     window.setEvents(&dlg);
+    idle = [&dlg] { return dlg.deskBusyState().isIdle(false); };
     dlg.loginContext().timing.successDelay = 10ms;
     gateway::CLoginProcess process(10ms);
     gateway::LoginThread loginThread(dlg.loginContext(), process);
@@ -244,7 +250,8 @@ struct LoggedInWindow {
     market::StoreHandlers storeHandlers(hub, store);
     shell::wireStore(dlg, storeHandlers);
     ui::bindTradePanel(dlg, window, [&desk]() -> desk::TradePanelHost& { return desk->host(); });
-    velmora::testing::MessageBoxAnswerer boxes({});
+    velmora::testing::MessageBoxAnswerer answerer({});
+    boxes = &answerer;
     shell::DeskAssembly assembly(dlg, window, connections.lookup(), states, store, {});
     desk = &assembly;
     shell::AppConfig config(paths.binDir + "Config.ini");
@@ -295,6 +302,8 @@ struct LoggedInWindow {
     boardHost.board().selectContract("CLN6");
     processUntil([] { return false; }, 300);
     look(window, *this);
+    idle = nullptr;
+    boxes = nullptr;
     window.setEvents(nullptr);
   }
 };
@@ -327,6 +336,22 @@ TEST(InterfaceLanguage, TheEnglishMainWindowAndLoginWindowShowNoChinese) {
     for (const QString& t : texts) {
       if (hasChinese(textOf(t)) && !isServerData(t)) left << t;
     }
+    // The words the panel sends stay the desk's: an English ticket still trades,
+    // and 持仓 still lists the position.
+    components::TradingPanel& panel = window.tradeDlg()->panelWidget();
+    ASSERT_TRUE(processUntil(self.idle, 15000));  // the pages above asked for the day's fills
+    panel.findChild<QComboBox*>("priceType")->setCurrentIndex(0);
+    QTest::mouseClick(panel.findChild<QPushButton*>("orderButton"), Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] {
+      return panel.ordersPage().model().rowCount() >= 1 &&
+             panel.ordersPage().model().rowText(0).contains(QStringLiteral("已成交"));
+    })) << panel.ordersPage().model().rowText(0).toStdString()
+        << " | " << self.boxes->texts.join(QStringLiteral(" | ")).toStdString();
+    QTest::mouseClick(panel.positionsPage().button(QStringLiteral("持仓")), Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] {
+      return panel.positionsPage().model().rowCount() == 1 &&
+             panel.positionsPage().model().rowText(0).contains(QStringLiteral(",CLN6,"));
+    }));
   });
   EXPECT_TRUE(left.isEmpty()) << "untranslated:\n" << left.join(QLatin1Char('\n')).toStdString();
 }

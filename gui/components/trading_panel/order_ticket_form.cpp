@@ -137,7 +137,10 @@ OrderTicketForm::OrderTicketForm(QWidget* parent)
   sides->addButton(m_sell);
   m_buy->setChecked(true);
 
-  m_priceType->addItems({tr("市价"), tr("限价"), tr("条件止损价")});
+  // Shown translated; the ticket carries the Chinese words the desk reads.
+  m_priceType->addItem(tr("市价"), QStringLiteral("市价"));
+  m_priceType->addItem(tr("限价"), QStringLiteral("限价"));
+  m_priceType->addItem(tr("条件止损价"), QStringLiteral("条件止损价"));
   m_priceType->setCurrentIndex(1);
 
   // The C locale: no group separators, "." as the decimal point, so the
@@ -242,8 +245,8 @@ void OrderTicketForm::setContractInfo(const desk::PanelContractInfo& info) {
 
 desk::OrderTicket OrderTicketForm::ticket() const {
   desk::OrderTicket t;
-  t.texts[0] = toUtf8(m_buy->isChecked() ? m_buy->text() : m_sell->text());
-  t.texts[1] = toUtf8(m_priceType->currentText());
+  t.texts[0] = m_buy->isChecked() ? "买入" : "卖出";
+  t.texts[1] = toUtf8(m_priceType->currentData().toString());
   t.texts[2] = toUtf8(QString::number(m_quantity->value()));
   t.texts[3] = m_info.name;
   t.lot = m_info.lot;
@@ -285,7 +288,7 @@ void OrderTicketForm::takePrice(const QString& price) {
 QString OrderTicketForm::clickOrderQuestion() const {
   const desk::OrderTicket t = ticket();
   return tr("确认下单？\n买卖：%1\n数量：%2\n合约：%3\n价格：%4")
-      .arg(fromUtf8(t.side()), fromUtf8(t.quantity()), fromUtf8(t.contractName()), fromUtf8(t.price()));
+      .arg(tr(t.side().c_str()), fromUtf8(t.quantity()), fromUtf8(t.contractName()), fromUtf8(t.price()));
 }
 
 void OrderTicketForm::orderAt(const QString& price) {

@@ -84,8 +84,9 @@ HistoryPage::HistoryPage(QWidget* parent)
   // No "打印": the server's report has no printed form; the text can be copied from the view.
   auto* query = commandButton(tr("查询"), this);
   query->setObjectName("historyQueryButton");
-  connect(query, &QPushButton::clicked, this, [this, text = query->text()] {
-    if (m_command) m_command(text);
+  connect(query, &QPushButton::clicked, this, [this] {
+    // The command word, whatever the button shows.
+    if (m_command) m_command(QStringLiteral("查询"));
   });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
