@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>正在查询“持仓”！</source>
-        <translation>Querying &quot;Positions&quot;!</translation>
+        <translation>Querying "Positions"!</translation>
     </message>
     <message>
         <source>未获取到数据！</source>
@@ -131,15 +131,15 @@
     </message>
     <message>
         <source>正在进行“撤单”！</source>
-        <translation>&quot;Cancel&quot; is running!</translation>
+        <translation>"Cancel" is running!</translation>
     </message>
     <message>
         <source>正在进行“全部撤单”！</source>
-        <translation>&quot;Cancel all&quot; is running!</translation>
+        <translation>"Cancel all" is running!</translation>
     </message>
     <message>
         <source>正在测试服务器网速...请稍候...</source>
-        <translation>Testing the servers&apos; speed... please wait...</translation>
+        <translation>Testing the servers' speed... please wait...</translation>
     </message>
     <message>
         <source>正在检测更新。。。</source>
@@ -151,23 +151,23 @@
     </message>
     <message>
         <source>正在查询“资金现况”！</source>
-        <translation>Querying &quot;Funds&quot;!</translation>
+        <translation>Querying "Funds"!</translation>
     </message>
     <message>
         <source>正在查询“成交明细”！</source>
-        <translation>Querying &quot;Fills&quot;!</translation>
+        <translation>Querying "Fills"!</translation>
     </message>
     <message>
         <source>正在查询“可撤”！</source>
-        <translation>Querying &quot;Working&quot;!</translation>
+        <translation>Querying "Working"!</translation>
     </message>
     <message>
         <source>正在查询“全部”！</source>
-        <translation>Querying &quot;All&quot;!</translation>
+        <translation>Querying "All"!</translation>
     </message>
     <message>
         <source>正在查询“交易历史”！</source>
-        <translation>Querying &quot;History&quot;!</translation>
+        <translation>Querying "History"!</translation>
     </message>
     <message>
         <source>查询日期错误：起始日期&gt;结束日期!</source>
@@ -183,27 +183,27 @@
     </message>
     <message>
         <source>查询“资金现况”超时！</source>
-        <translation>&quot;Funds&quot; query timed out!</translation>
+        <translation>"Funds" query timed out!</translation>
     </message>
     <message>
         <source>查询“持仓”超时！</source>
-        <translation>&quot;Positions&quot; query timed out!</translation>
+        <translation>"Positions" query timed out!</translation>
     </message>
     <message>
         <source>查询“成交明细”超时！</source>
-        <translation>&quot;Fills&quot; query timed out!</translation>
+        <translation>"Fills" query timed out!</translation>
     </message>
     <message>
         <source>查询“可撤”超时！</source>
-        <translation>&quot;Working&quot; query timed out!</translation>
+        <translation>"Working" query timed out!</translation>
     </message>
     <message>
         <source>查询“全部”超时！</source>
-        <translation>&quot;All&quot; query timed out!</translation>
+        <translation>"All" query timed out!</translation>
     </message>
     <message>
         <source>查询“交易历史”超时！</source>
-        <translation>&quot;History&quot; query timed out!</translation>
+        <translation>"History" query timed out!</translation>
     </message>
     <message>
         <source>未开户，无法进行交易，请开户后操作！</source>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>您输入的内容含有非法字符 “@” 或 “#”，请检查！</source>
-        <translation>The input contains the forbidden characters &quot;@&quot; or &quot;#&quot;, please check!</translation>
+        <translation>The input contains the forbidden characters "@" or "#", please check!</translation>
     </message>
     <message>
         <source>您确定要关闭程序吗？</source>
@@ -371,7 +371,7 @@
     </message>
     <message>
         <source>买入价 必须大于当前合约的最新价！</source>
-        <translation>A buy price must be above the contract&apos;s last price!</translation>
+        <translation>A buy price must be above the contract's last price!</translation>
     </message>
     <message>
         <source>两次输入的新密码不一致！</source>
@@ -379,11 +379,11 @@
     </message>
     <message>
         <source>“撤单”超时！</source>
-        <translation>&quot;Cancel&quot; timed out!</translation>
+        <translation>"Cancel" timed out!</translation>
     </message>
     <message>
         <source>“全部撤单”超时！</source>
-        <translation>&quot;Cancel all&quot; timed out!</translation>
+        <translation>"Cancel all" timed out!</translation>
     </message>
     <message>
         <source>交易服务器：正在连接</source>
@@ -701,6 +701,54 @@
         <source>当前剩余流动性资金:</source>
         <translation>Excess liquidity:</translation>
     </message>
+    <message>
+        <source>窗口、控件和图表（动态链接）</source>
+        <translation>Windows, controls and charts (linked dynamically)</translation>
+    </message>
+    <message>
+        <source>加密的订单数据库</source>
+        <translation>The encrypted order databases</translation>
+    </message>
+    <message>
+        <source>AES、SHA-256 和 base64</source>
+        <translation>AES, SHA-256 and base64</translation>
+    </message>
+    <message>
+        <source>行情和交易日历的 HTTP 服务</source>
+        <translation>HTTP quote and trading-calendar services</translation>
+    </message>
+    <message>
+        <source>JSON 解析和生成</source>
+        <translation>JSON parsing and writing</translation>
+    </message>
+    <message>
+        <source>K线和服务器时间的 SOAP 服务</source>
+        <translation>SOAP K-line and server-time services</translation>
+    </message>
+    <message>
+        <source>TCP 连接</source>
+        <translation>TCP connections</translation>
+    </message>
+    <message>
+        <source>命令行参数</source>
+        <translation>Command-line options</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>spdlog 的文本格式化</source>
+        <translation>Text formatting for spdlog</translation>
+    </message>
+    <message>
+        <source>curl (MIT 类)</source>
+        <translation>curl (MIT-like)</translation>
+    </message>
+    <message>
+        <source>GPL-2.0+ (含 OpenSSL 例外) 或 gSOAP 公共许可证</source>
+        <translation>GPL-2.0+ (with an OpenSSL exception) or the gSOAP public licence</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -922,6 +970,58 @@
         <source>60分</source>
         <translation>60m</translation>
     </message>
+    <message>
+        <source>报价：显示行情报价表</source>
+        <translation>Quotes: show the quote board</translation>
+    </message>
+    <message>
+        <source>资讯：暂未提供</source>
+        <translation>News: not available yet</translation>
+    </message>
+    <message>
+        <source>放大：K线图显示更少、更宽的K线</source>
+        <translation>Zoom in: fewer, wider candles</translation>
+    </message>
+    <message>
+        <source>缩小：K线图显示更多、更窄的K线</source>
+        <translation>Zoom out: more, narrower candles</translation>
+    </message>
+    <message>
+        <source>分时：所选合约的分时图</source>
+        <translation>Intraday: the selected contract's intraday chart</translation>
+    </message>
+    <message>
+        <source>日线：所选合约的日K线图</source>
+        <translation>Day: daily candles of the selected contract</translation>
+    </message>
+    <message>
+        <source>周线：所选合约的周K线图</source>
+        <translation>Week: weekly candles of the selected contract</translation>
+    </message>
+    <message>
+        <source>月线：所选合约的月K线图</source>
+        <translation>Month: monthly candles of the selected contract</translation>
+    </message>
+    <message>
+        <source>1分钟K线图</source>
+        <translation>1-minute candles</translation>
+    </message>
+    <message>
+        <source>5分钟K线图</source>
+        <translation>5-minute candles</translation>
+    </message>
+    <message>
+        <source>15分钟K线图</source>
+        <translation>15-minute candles</translation>
+    </message>
+    <message>
+        <source>30分钟K线图</source>
+        <translation>30-minute candles</translation>
+    </message>
+    <message>
+        <source>60分钟K线图</source>
+        <translation>60-minute candles</translation>
+    </message>
 </context>
 <context>
     <name>velmora::components::CandleChart</name>
@@ -1119,7 +1219,7 @@
     </message>
     <message>
         <source>重新测试服务器网速</source>
-        <translation>Test the servers&apos; speed again</translation>
+        <translation>Test the servers' speed again</translation>
     </message>
     <message>
         <source>界面语言，下次启动时生效</source>
@@ -1220,6 +1320,42 @@ Quantity: %2
 Contract: %3
 Price: %4</translation>
     </message>
+    <message>
+        <source>买入开仓或平空仓</source>
+        <translation>Buy to open or to close a short position</translation>
+    </message>
+    <message>
+        <source>卖出开仓或平多仓</source>
+        <translation>Sell to open or to close a long position</translation>
+    </message>
+    <message>
+        <source>市价：按当前市场价成交；限价：按所填价格或更优价格成交；条件止损价：价格触及所填价格后按市价成交</source>
+        <translation>Market: fills at the market price; Limit: fills at the given price or better; Stop: becomes a market order once the price touches the given price</translation>
+    </message>
+    <message>
+        <source>委托数量（手）</source>
+        <translation>Order quantity (lots)</translation>
+    </message>
+    <message>
+        <source>委托价格，按合约的最小变动价位调整；市价单不用</source>
+        <translation>Order price, in steps of the contract's tick; not used by market orders</translation>
+    </message>
+    <message>
+        <source>最新成交价：单击填入价格，双击按此价格下单</source>
+        <translation>Last price: click to take it as the price, double-click to order at it</translation>
+    </message>
+    <message>
+        <source>买一价：单击填入价格，双击按此价格下单</source>
+        <translation>Best bid: click to take it as the price, double-click to order at it</translation>
+    </message>
+    <message>
+        <source>卖一价：单击填入价格，双击按此价格下单</source>
+        <translation>Best ask: click to take it as the price, double-click to order at it</translation>
+    </message>
+    <message>
+        <source>按以上合约、方向、类型、数量和价格下单</source>
+        <translation>Place the order with the contract, side, type, quantity and price above</translation>
+    </message>
 </context>
 <context>
     <name>velmora::components::PasswordPage</name>
@@ -1311,6 +1447,58 @@ Price: %4</translation>
         <source>委托 %1  %2 %3 %4  未成交 %5</source>
         <translation>Order %1  %2 %3 %4  unfilled %5</translation>
     </message>
+    <message>
+        <source>查询并列出当日全部委托</source>
+        <translation>Query and list all of today's orders</translation>
+    </message>
+    <message>
+        <source>查询并列出尚未成交、可以撤销的委托</source>
+        <translation>Query and list the working orders that can be cancelled</translation>
+    </message>
+    <message>
+        <source>撤销列表中选中的委托</source>
+        <translation>Cancel the order selected in the list</translation>
+    </message>
+    <message>
+        <source>撤销全部可撤委托</source>
+        <translation>Cancel every working order</translation>
+    </message>
+    <message>
+        <source>查询当前持仓</source>
+        <translation>Query the positions</translation>
+    </message>
+    <message>
+        <source>平掉列表中选中的持仓</source>
+        <translation>Close the position selected in the list</translation>
+    </message>
+    <message>
+        <source>平掉全部持仓</source>
+        <translation>Close every position</translation>
+    </message>
+    <message>
+        <source>逐笔列出当日成交</source>
+        <translation>List today's fills one by one</translation>
+    </message>
+    <message>
+        <source>按委托合并当日成交</source>
+        <translation>Today's fills by order</translation>
+    </message>
+    <message>
+        <source>按合约合并当日成交</source>
+        <translation>Today's fills by contract</translation>
+    </message>
+    <message>
+        <source>重新查询当日成交</source>
+        <translation>Query today's fills again</translation>
+    </message>
+    <message>
+        <source>交易面板成为单独的窗口；再按一次停靠回主窗口</source>
+        <translation>Make the trading panel a window of its own; press again to dock it</translation>
+    </message>
+    <message>
+        <source>隐藏交易面板；标题栏的“交易”可重新显示</source>
+        <translation>Hide the trading panel; "Trading" in the caption shows it again</translation>
+    </message>
 </context>
 <context>
     <name>velmora::ui::AboutDialog</name>
@@ -1325,6 +1513,89 @@ Price: %4</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>本程序使用以下开源库，各依其许可证发布：</source>
+        <translation>This program uses these open-source libraries, each under its licence:</translation>
+    </message>
+    <message>
+        <source>库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>许可证</source>
+        <translation>Licence</translation>
+    </message>
+    <message>
+        <source>用途</source>
+        <translation>Used for</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::ui::BoardModel</name>
+    <message>
+        <source>序号：行号；红色为主力合约</source>
+        <translation>No.: row number; red for a main contract</translation>
+    </message>
+    <message>
+        <source>代码：合约代码</source>
+        <translation>Code: the contract's code</translation>
+    </message>
+    <message>
+        <source>名称：合约名称，“(主力)”为主力合约</source>
+        <translation>Name: the contract's name; "(主力)" marks the main contract</translation>
+    </message>
+    <message>
+        <source>最新价：最近一笔成交价；高于昨收为红，低于为绿</source>
+        <translation>Last: the latest trade price; red above the previous close, green below</translation>
+    </message>
+    <message>
+        <source>涨跌：最新价减昨收盘价</source>
+        <translation>Change: last price minus the previous close</translation>
+    </message>
+    <message>
+        <source>买量：买一价上的挂单数量</source>
+        <translation>Bid vol: quantity offered at the best bid</translation>
+    </message>
+    <message>
+        <source>买价：当前最高买入报价（买一）</source>
+        <translation>Bid: the highest buy quote (best bid)</translation>
+    </message>
+    <message>
+        <source>卖价：当前最低卖出报价（卖一）</source>
+        <translation>Ask: the lowest sell quote (best ask)</translation>
+    </message>
+    <message>
+        <source>卖量：卖一价上的挂单数量</source>
+        <translation>Ask vol: quantity offered at the best ask</translation>
+    </message>
+    <message>
+        <source>成交量：当日累计成交数量</source>
+        <translation>Volume: quantity traded today</translation>
+    </message>
+    <message>
+        <source>现手：最近一笔成交的数量</source>
+        <translation>Last vol: quantity of the latest trade</translation>
+    </message>
+    <message>
+        <source>最高价：当日最高成交价</source>
+        <translation>High: today's highest trade price</translation>
+    </message>
+    <message>
+        <source>最低价：当日最低成交价</source>
+        <translation>Low: today's lowest trade price</translation>
+    </message>
+    <message>
+        <source>开盘：当日第一笔成交价</source>
+        <translation>Open: today's first trade price</translation>
+    </message>
+    <message>
+        <source>幅度：涨跌占昨收盘价的百分比</source>
+        <translation>Chg %: the change as a percentage of the previous close</translation>
+    </message>
+    <message>
+        <source>昨收盘价：上一交易日的收盘价，涨跌的比较基准</source>
+        <translation>Prev close: the previous trading day's close, the base of the change</translation>
     </message>
 </context>
 <context>
@@ -1563,6 +1834,13 @@ Price: %4</translation>
     </message>
 </context>
 <context>
+    <name>velmora::ui::CTradeDlg</name>
+    <message>
+        <source>模拟交易账户不能在客户端修改密码：密码只能在开通实盘帐户后修改。</source>
+        <translation>A simulated trading account cannot change its password in the client: the password can be changed once a live account is open.</translation>
+    </message>
+</context>
+<context>
     <name>velmora::ui::ChartHost</name>
     <message>
         <source>加入我的板块</source>
@@ -1612,12 +1890,80 @@ Price: %4</translation>
         <translation>Server clock offset: </translation>
     </message>
     <message>
-        <source>&#x3000;测于 </source>
+        <source>　测于 </source>
         <translation>  measured at </translation>
     </message>
     <message>
-        <source>&#x3000;（尚未登录，没有连接）</source>
+        <source>　（尚未登录，没有连接）</source>
         <translation>  (not logged in, no connections)</translation>
+    </message>
+    <message>
+        <source>原油</source>
+        <translation>Crude oil</translation>
+    </message>
+    <message>
+        <source>黄金</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>白银</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>美股</source>
+        <translation>US stocks</translation>
+    </message>
+    <message>
+        <source>外汇</source>
+        <translation>Forex</translation>
+    </message>
+    <message>
+        <source>A股</source>
+        <translation>A-shares</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>%1行情</source>
+        <translation>%1 quotes</translation>
+    </message>
+    <message>
+        <source>%1五档</source>
+        <translation>%1 depth</translation>
+    </message>
+    <message>
+        <source>交易</source>
+        <translation>Trade</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>代理交易</source>
+        <translation>Proxy trade</translation>
+    </message>
+    <message>
+        <source>代理查询</source>
+        <translation>Proxy query</translation>
     </message>
 </context>
 <context>
@@ -1804,6 +2150,26 @@ Create a new copy ledger?</translation>
         <source>欢迎使用 Velmora</source>
         <translation>Welcome to Velmora</translation>
     </message>
+    <message>
+        <source>注销</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>确定要注销并回到登录窗口吗？</source>
+        <translation>Log out and return to the login window?</translation>
+    </message>
+    <message>
+        <source>显示交易面板</source>
+        <translation>Show the trading panel</translation>
+    </message>
+    <message>
+        <source>显示或隐藏补单系统</source>
+        <translation>Show or hide the replenishment console</translation>
+    </message>
 </context>
 <context>
     <name>velmora::ui::SearchResultModel</name>
@@ -1857,6 +2223,17 @@ Create a new copy ledger?</translation>
     <message>
         <source>定位到下单</source>
         <translation>Go to the ticket</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::ui::UserGuideDialog</name>
+    <message>
+        <source>使用指南</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

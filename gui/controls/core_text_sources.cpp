@@ -8,8 +8,8 @@ namespace velmora::ui {
 namespace {
 
 // The core's texts that reach the screen whole (messages, refusals, status
-// panes, board names, the columns of its lists) and the labels it puts before a figure ("可用金额:" 1000.00).
-// Listed here because the core is not built with Qt's translation tools.
+// panes, board names, the columns of its lists, the libraries of 关于) and the labels it puts before a figure
+// ("可用金额:" 1000.00). Listed here because the core is not built with Qt's translation tools.
 constexpr std::array kSources = {QT_TRANSLATE_NOOP("CoreText", "查询服务器已断开！不能进行查询操作！"),
                                  QT_TRANSLATE_NOOP("CoreText", "交易服务器已断开！不能进行平仓操作！"),
                                  QT_TRANSLATE_NOOP("CoreText", "请先选中合约！"),
@@ -178,7 +178,19 @@ constexpr std::array kSources = {QT_TRANSLATE_NOOP("CoreText", "查询服务器�
                                  QT_TRANSLATE_NOOP("CoreText", "当前初始保证金:"),
                                  QT_TRANSLATE_NOOP("CoreText", "当前维持保证金:"),
                                  QT_TRANSLATE_NOOP("CoreText", "当前可用资金:"),
-                                 QT_TRANSLATE_NOOP("CoreText", "当前剩余流动性资金:")};
+                                 QT_TRANSLATE_NOOP("CoreText", "当前剩余流动性资金:"),
+                                 QT_TRANSLATE_NOOP("CoreText", "窗口、控件和图表（动态链接）"),
+                                 QT_TRANSLATE_NOOP("CoreText", "加密的订单数据库"),
+                                 QT_TRANSLATE_NOOP("CoreText", "AES、SHA-256 和 base64"),
+                                 QT_TRANSLATE_NOOP("CoreText", "行情和交易日历的 HTTP 服务"),
+                                 QT_TRANSLATE_NOOP("CoreText", "JSON 解析和生成"),
+                                 QT_TRANSLATE_NOOP("CoreText", "K线和服务器时间的 SOAP 服务"),
+                                 QT_TRANSLATE_NOOP("CoreText", "TCP 连接"),
+                                 QT_TRANSLATE_NOOP("CoreText", "命令行参数"),
+                                 QT_TRANSLATE_NOOP("CoreText", "日志"),
+                                 QT_TRANSLATE_NOOP("CoreText", "spdlog 的文本格式化"),
+                                 QT_TRANSLATE_NOOP("CoreText", "curl (MIT 类)"),
+                                 QT_TRANSLATE_NOOP("CoreText", "GPL-2.0+ (含 OpenSSL 例外) 或 gSOAP 公共许可证")};
 
 }  // namespace
 

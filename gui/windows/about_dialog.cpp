@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "client/shell/help_texts.h"
+#include "gui/controls/core_text.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::ui {
@@ -55,10 +56,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   for (const auto& library : libraries) {
     m_libraries->setItem(row, 0, new QTableWidgetItem(text(library.name)));
     // The list is shared with velmora-cli; a translation may still name the use.
-    m_libraries->setItem(row, 1, new QTableWidgetItem(text(library.licence)));
-    m_libraries->setItem(row, 2,
-                         new QTableWidgetItem(QCoreApplication::translate("velmora::ui::AboutDialog",
-                                                                          std::string(library.use).c_str())));
+    m_libraries->setItem(row, 1, new QTableWidgetItem(coreText(std::string(library.licence))));
+    m_libraries->setItem(row, 2, new QTableWidgetItem(coreText(std::string(library.use))));
     ++row;
   }
   m_libraries->resizeColumnsToContents();
