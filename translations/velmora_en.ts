@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>正在查询“持仓”！</source>
-        <translation>Querying "Positions"!</translation>
+        <translation>Querying &quot;Positions&quot;!</translation>
     </message>
     <message>
         <source>未获取到数据！</source>
@@ -131,15 +131,15 @@
     </message>
     <message>
         <source>正在进行“撤单”！</source>
-        <translation>"Cancel" is running!</translation>
+        <translation>&quot;Cancel&quot; is running!</translation>
     </message>
     <message>
         <source>正在进行“全部撤单”！</source>
-        <translation>"Cancel all" is running!</translation>
+        <translation>&quot;Cancel all&quot; is running!</translation>
     </message>
     <message>
         <source>正在测试服务器网速...请稍候...</source>
-        <translation>Testing the servers' speed... please wait...</translation>
+        <translation>Testing the servers&apos; speed... please wait...</translation>
     </message>
     <message>
         <source>正在检测更新。。。</source>
@@ -151,23 +151,23 @@
     </message>
     <message>
         <source>正在查询“资金现况”！</source>
-        <translation>Querying "Funds"!</translation>
+        <translation>Querying &quot;Funds&quot;!</translation>
     </message>
     <message>
         <source>正在查询“成交明细”！</source>
-        <translation>Querying "Fills"!</translation>
+        <translation>Querying &quot;Fills&quot;!</translation>
     </message>
     <message>
         <source>正在查询“可撤”！</source>
-        <translation>Querying "Working"!</translation>
+        <translation>Querying &quot;Working&quot;!</translation>
     </message>
     <message>
         <source>正在查询“全部”！</source>
-        <translation>Querying "All"!</translation>
+        <translation>Querying &quot;All&quot;!</translation>
     </message>
     <message>
         <source>正在查询“交易历史”！</source>
-        <translation>Querying "History"!</translation>
+        <translation>Querying &quot;History&quot;!</translation>
     </message>
     <message>
         <source>查询日期错误：起始日期&gt;结束日期!</source>
@@ -183,27 +183,27 @@
     </message>
     <message>
         <source>查询“资金现况”超时！</source>
-        <translation>"Funds" query timed out!</translation>
+        <translation>&quot;Funds&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“持仓”超时！</source>
-        <translation>"Positions" query timed out!</translation>
+        <translation>&quot;Positions&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“成交明细”超时！</source>
-        <translation>"Fills" query timed out!</translation>
+        <translation>&quot;Fills&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“可撤”超时！</source>
-        <translation>"Working" query timed out!</translation>
+        <translation>&quot;Working&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“全部”超时！</source>
-        <translation>"All" query timed out!</translation>
+        <translation>&quot;All&quot; query timed out!</translation>
     </message>
     <message>
         <source>查询“交易历史”超时！</source>
-        <translation>"History" query timed out!</translation>
+        <translation>&quot;History&quot; query timed out!</translation>
     </message>
     <message>
         <source>未开户，无法进行交易，请开户后操作！</source>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>您输入的内容含有非法字符 “@” 或 “#”，请检查！</source>
-        <translation>The input contains the forbidden characters "@" or "#", please check!</translation>
+        <translation>The input contains the forbidden characters &quot;@&quot; or &quot;#&quot;, please check!</translation>
     </message>
     <message>
         <source>您确定要关闭程序吗？</source>
@@ -371,7 +371,7 @@
     </message>
     <message>
         <source>买入价 必须大于当前合约的最新价！</source>
-        <translation>A buy price must be above the contract's last price!</translation>
+        <translation>A buy price must be above the contract&apos;s last price!</translation>
     </message>
     <message>
         <source>两次输入的新密码不一致！</source>
@@ -379,11 +379,11 @@
     </message>
     <message>
         <source>“撤单”超时！</source>
-        <translation>"Cancel" timed out!</translation>
+        <translation>&quot;Cancel&quot; timed out!</translation>
     </message>
     <message>
         <source>“全部撤单”超时！</source>
-        <translation>"Cancel all" timed out!</translation>
+        <translation>&quot;Cancel all&quot; timed out!</translation>
     </message>
     <message>
         <source>交易服务器：正在连接</source>
@@ -988,7 +988,7 @@
     </message>
     <message>
         <source>分时：所选合约的分时图</source>
-        <translation>Intraday: the selected contract's intraday chart</translation>
+        <translation>Intraday: the selected contract&apos;s intraday chart</translation>
     </message>
     <message>
         <source>日线：所选合约的日K线图</source>
@@ -1219,7 +1219,7 @@
     </message>
     <message>
         <source>重新测试服务器网速</source>
-        <translation>Test the servers' speed again</translation>
+        <translation>Test the servers&apos; speed again</translation>
     </message>
     <message>
         <source>界面语言，下次启动时生效</source>
@@ -1338,7 +1338,7 @@ Price: %4</translation>
     </message>
     <message>
         <source>委托价格，按合约的最小变动价位调整；市价单不用</source>
-        <translation>Order price, in steps of the contract's tick; not used by market orders</translation>
+        <translation>Order price, in steps of the contract&apos;s tick; not used by market orders</translation>
     </message>
     <message>
         <source>最新成交价：单击填入价格，双击按此价格下单</source>
@@ -1449,7 +1449,7 @@ Price: %4</translation>
     </message>
     <message>
         <source>查询并列出当日全部委托</source>
-        <translation>Query and list all of today's orders</translation>
+        <translation>Query and list all of today&apos;s orders</translation>
     </message>
     <message>
         <source>查询并列出尚未成交、可以撤销的委托</source>
@@ -1477,19 +1477,19 @@ Price: %4</translation>
     </message>
     <message>
         <source>逐笔列出当日成交</source>
-        <translation>List today's fills one by one</translation>
+        <translation>List today&apos;s fills one by one</translation>
     </message>
     <message>
         <source>按委托合并当日成交</source>
-        <translation>Today's fills by order</translation>
+        <translation>Today&apos;s fills by order</translation>
     </message>
     <message>
         <source>按合约合并当日成交</source>
-        <translation>Today's fills by contract</translation>
+        <translation>Today&apos;s fills by contract</translation>
     </message>
     <message>
         <source>重新查询当日成交</source>
-        <translation>Query today's fills again</translation>
+        <translation>Query today&apos;s fills again</translation>
     </message>
     <message>
         <source>交易面板成为单独的窗口；再按一次停靠回主窗口</source>
@@ -1497,7 +1497,7 @@ Price: %4</translation>
     </message>
     <message>
         <source>隐藏交易面板；标题栏的“交易”可重新显示</source>
-        <translation>Hide the trading panel; "Trading" in the caption shows it again</translation>
+        <translation>Hide the trading panel; &quot;Trading&quot; in the caption shows it again</translation>
     </message>
 </context>
 <context>
@@ -1539,11 +1539,11 @@ Price: %4</translation>
     </message>
     <message>
         <source>代码：合约代码</source>
-        <translation>Code: the contract's code</translation>
+        <translation>Code: the contract&apos;s code</translation>
     </message>
     <message>
         <source>名称：合约名称，“(主力)”为主力合约</source>
-        <translation>Name: the contract's name; "(主力)" marks the main contract</translation>
+        <translation>Name: the contract&apos;s name; &quot;(主力)&quot; marks the main contract</translation>
     </message>
     <message>
         <source>最新价：最近一笔成交价；高于昨收为红，低于为绿</source>
@@ -1579,15 +1579,15 @@ Price: %4</translation>
     </message>
     <message>
         <source>最高价：当日最高成交价</source>
-        <translation>High: today's highest trade price</translation>
+        <translation>High: today&apos;s highest trade price</translation>
     </message>
     <message>
         <source>最低价：当日最低成交价</source>
-        <translation>Low: today's lowest trade price</translation>
+        <translation>Low: today&apos;s lowest trade price</translation>
     </message>
     <message>
         <source>开盘：当日第一笔成交价</source>
-        <translation>Open: today's first trade price</translation>
+        <translation>Open: today&apos;s first trade price</translation>
     </message>
     <message>
         <source>幅度：涨跌占昨收盘价的百分比</source>
@@ -1595,7 +1595,7 @@ Price: %4</translation>
     </message>
     <message>
         <source>昨收盘价：上一交易日的收盘价，涨跌的比较基准</source>
-        <translation>Prev close: the previous trading day's close, the base of the change</translation>
+        <translation>Prev close: the previous trading day&apos;s close, the base of the change</translation>
     </message>
 </context>
 <context>
@@ -1890,11 +1890,11 @@ Price: %4</translation>
         <translation>Server clock offset: </translation>
     </message>
     <message>
-        <source>　测于 </source>
+        <source>&#x3000;测于 </source>
         <translation>  measured at </translation>
     </message>
     <message>
-        <source>　（尚未登录，没有连接）</source>
+        <source>&#x3000;（尚未登录，没有连接）</source>
         <translation>  (not logged in, no connections)</translation>
     </message>
     <message>
