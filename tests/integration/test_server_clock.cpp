@@ -14,6 +14,7 @@
 #include "platform/plain_loop_dispatcher.h"
 #include "platform/window_registry.h"
 #include "sandbox/sandbox.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora;
@@ -58,7 +59,7 @@ class ServerClockWithHoravel : public ::testing::Test {
           pid_t pid = clock.horavelPid();
           return pid != 0 && ::kill(pid, 0) != 0;
         },
-        15000ms);
+        velmora::testing::stretched(15000ms));
   }
 
   velmora::testing::TempDir m_runtime;
