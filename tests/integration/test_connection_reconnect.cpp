@@ -101,8 +101,11 @@ TEST(ConnectionThread, RequestsGoOutOnlyWhileLoggedIn) {
   server.reset(0);
   ASSERT_TRUE(server.waitForConnections(2));
   answerLogin(1);
-  // Nothing of the refused sends reached the server.
-  EXPECT_EQ(server.received(1).find("queryposition@"), server.received(1).rfind("queryposition@"));
+  // Nothing of the refused sends reached the server: one snapshot, taken once
+  // the accepted request is there.
+  ASSERT_TRUE(server.waitForReceived(1, "queryposition@"));
+  const std::string second = server.received(1);
+  EXPECT_EQ(second.find("queryposition@"), second.rfind("queryposition@"));
   connection.stop();
   EXPECT_FALSE(requests->send("queryposition@"));
 }
