@@ -81,7 +81,7 @@ TEST_F(ServerClockWithHoravel, ASkewOfTenMinutesGivesAnOffsetNear600AndTheStatus
   });
   clock.startHoravelLaunch();
   clock.startClockThread();
-  ASSERT_TRUE(m_hub.waitDispatching([&] { return clock.reading().measured; }, 15000ms));
+  ASSERT_TRUE(m_hub.waitDispatching([&] { return clock.reading().measured; }, velmora::testing::stretched(15000ms)));
   auto reading = clock.reading();
   EXPECT_NEAR(reading.offset, 600, 2);
   EXPECT_EQ(shell::serverClockOffset(), reading.offset);
@@ -94,7 +94,7 @@ TEST_F(ServerClockWithHoravel, ASkewOfTenMinutesGivesAnOffsetNear600AndTheStatus
 
   // The next texts of the clock thread carry the skewed time.
   statusTexts.clear();
-  ASSERT_TRUE(m_hub.waitDispatching([&] { return !statusTexts.empty(); }, 5000ms));
+  ASSERT_TRUE(m_hub.waitDispatching([&] { return !statusTexts.empty(); }, velmora::testing::stretched(5000ms)));
   std::time_t now = std::time(nullptr);
   bool near = false;
   for (int d = -3; d <= 3 && !near; ++d) {
