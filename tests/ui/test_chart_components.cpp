@@ -12,6 +12,7 @@
 
 #include "gui/components/charts/candle_chart.h"
 #include "gui/components/charts/chart_columns.h"
+#include "gui/components/charts/chart_painting.h"
 #include "gui/components/charts/depth_ladder.h"
 #include "gui/components/charts/time_share_chart.h"
 
@@ -322,6 +323,20 @@ TEST(ChartColumns, EveryPixelColumnKeepsItsBarsExtremes) {
     }
     EXPECT_EQ(drawn, values);
   }
+}
+
+// The axes, legend and crosshair figures draw a falling figure with the
+// minus sign, as the board and panels do.
+TEST(ChartTexts, FallingFiguresOnTheAxesAreDrawnWithTheMinusSign) {
+  using components::chartpaint::percentText;
+  using components::chartpaint::priceText;
+  const QString minus(QChar(0x2212));
+  EXPECT_EQ(priceText(-0.5, 2), minus + "0.50");
+  EXPECT_EQ(priceText(18.505, 3), "18.505");
+  EXPECT_EQ(priceText(-3, -1), minus + "3.00");
+  EXPECT_EQ(percentText(-1.234), minus + "1.23%");
+  EXPECT_EQ(percentText(2.5), "2.50%");
+  EXPECT_EQ(percentText(0), "0.00%");
 }
 
 TEST(TimeShareChart, ASessionPastMidnightPlacesEveryMinute) {

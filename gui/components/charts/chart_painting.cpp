@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "gui/controls/drawn_number.h"
 #include "gui/controls/theme.h"
 
 namespace velmora::components::chartpaint {
@@ -20,7 +21,11 @@ QString fromUtf8(const std::string& text) {
 }
 
 QString priceText(double value, int precision) {
-  return QString::number(value, 'f', precision < 0 ? 2 : precision);
+  return ui::drawnNumber(QString::number(value, 'f', precision < 0 ? 2 : precision));
+}
+
+QString percentText(double percent) {
+  return ui::drawnNumber(QString::number(percent, 'f', 2) + QLatin1Char('%'));
 }
 
 bool toDouble(const std::string& text, double& value) {

@@ -27,8 +27,10 @@ inline const QColor kMa[4] = {QColor(255, 255, 255), QColor(255, 200, 0), QColor
 
 QFont axisFont();
 QString fromUtf8(const std::string& text);
-// A price with `precision` decimals.
+// A price with `precision` decimals, and a change in percent, as drawn:
+// a falling figure with the minus sign.
 QString priceText(double value, int precision);
+QString percentText(double percent);
 // Parses a decimal text; false for empty or non-numeric texts.
 bool toDouble(const std::string& text, double& value);
 // The pixels an unsmoothed one-pixel line from (x, top) down to (x, bottom)

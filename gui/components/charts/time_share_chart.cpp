@@ -295,7 +295,7 @@ void TimeShareChart::drawPicture(QPainter& p, const Scale& scale, int fromSlot) 
     p.drawText(QRect(0, y - 8, kLeftAxis - 4, 16), Qt::AlignRight | Qt::AlignVCenter, priceText(price, m_precision));
     double percent = havePrev ? (price - prevClose) * 100 / prevClose : 0;
     p.drawText(QRect(plot.right() + 4, y - 8, kRightAxis - 6, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(percent, 'f', 2) + QLatin1Char('%'));
+               percentText(percent));
   }
   p.setPen(kAxisText);
   int hours = std::max(1, sessionMinutes() / 60);
