@@ -19,6 +19,7 @@ constexpr const char* kHelp =
     "ok commands: help | ports | sessions | drop ROLE [ACCOUNT] | refuse-relogin ROLE [ACCOUNT] | "
     "samelogin ACCOUNT | status2 ROLE [ACCOUNT] | pause-quotes | resume-quotes | step | "
     "split ROLE ACCOUNT|* OFFSET[,OFFSET...] | price CODE PRICE | sim on|off | save | mute-query on|off | "
+    "lose-order ACCOUNT | "
     "session open|closed | password-verdict VERDICT | clock-skew SECONDS | time-service ok|fail | statistics | "
     "statistics-clear | "
     "orders ACCOUNT|* [trade|proxytrade|simulated] | rereport | flood QUOTES_PER_S SECONDS | flood | last; "
@@ -210,6 +211,10 @@ std::string Brokerage::admin(std::string_view line) {
   }
   if (command == "mute-query" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     m_queryMuted = w[1] == "on";
+    return "ok";
+  }
+  if (command == "lose-order" && w.size() == 2) {
+    m_loseNextOrder.push_back(w[1]);
     return "ok";
   }
   if (command == "password-verdict" && w.size() == 2) {

@@ -217,6 +217,9 @@ class Brokerage : private Connection::Handler, private TradingEngine::Listener {
   // Control-port switches for the client's time-out and verdict paths.
   bool m_queryMuted = false;          // query requests get no answer
   std::string m_nextPasswordVerdict;  // answers the next editpwd@ instead of checking it
+  // Accounts whose next new order on the trade role is read and forgotten,
+  // as a request that was written when its connection dropped.
+  std::vector<std::string> m_loseNextOrder;
   bool m_simulationOn = true;
   bool m_savePending = false;
   bool m_opened = false;

@@ -1,5 +1,7 @@
 // The trade and proxy trade servers: "neworder@code|price|qty|side|type|cid|"
 // and "cancleorder@oid". Answers are the "OrderInfo" pushes of the engine.
+#include <algorithm>
+
 #include "sandbox/brokerage.h"
 #include "sandbox/request_fields.h"
 
@@ -10,6 +12,11 @@ void Brokerage::handleTrade(Connection& connection, const std::string& request) 
   const SessionInfo& s = connection.session();
   OrderOrigin origin = connection.role() == ServerRole::ProxyTrade ? OrderOrigin::ProxyTrade : OrderOrigin::Trade;
   if (word == "neworder@") {
+    auto lost = std::find(m_loseNextOrder.begin(), m_loseNextOrder.end(), s.account);
+    if (lost != m_loseNextOrder.end() && origin == OrderOrigin::Trade) {
+      m_loseNextOrder.erase(lost);
+      return;
+    }
     auto f = requestFields(request, '|');
     f.resize(6);
     m_engine.placeOrder(s.account, origin, NewOrderFields{f[0], f[1], f[2], f[3], f[4], f[5]}, now());

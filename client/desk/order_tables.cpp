@@ -366,14 +366,20 @@ void OrderTables::mergeDayPage(const gateway::SubmittedOrdersPage* page) {
       // is on its way, or one the drop left without a report.
       auto fits = [&](const OrderRow& r) {
         if (r[OrderRow::kOrderId] != "---" || !mayBeOrderOf(r, server)) return false;
-        return r[OrderRow::kStatus] == "---" || r[OrderRow::kStatus] == kStatusNoReport;
+        if (r[OrderRow::kStatus] != "---" && r[OrderRow::kStatus] != kStatusNoReport) return false;
+        return mayTakeOrder(r, server[OrderRow::kOrderId]);
       };
       auto oldest = std::find_if(m_orders.rbegin(), m_orders.rend(), fits);
       if (oldest != m_orders.rend()) row = std::next(oldest).base();
     }
     if (row == m_orders.end()) {
-      std::string cid;
-      if (auto known = m_c.store.findOrderStateById(server[OrderRow::kOrderId])) cid = known->clientRef;
+      // Not a row of the list: one trimmed from it, or placed elsewhere.
+      auto seen = m_sightings.find(server[OrderRow::kOrderId]);
+      std::string cid = seen != m_sightings.end() ? seen->second.clientRef : std::string();
+      if (auto known = m_c.store.findOrderStateById(server[OrderRow::kOrderId]); known && cid.empty()) {
+        cid = known->clientRef;
+      }
+      noteSighting(server[OrderRow::kOrderId], cid);
       m_c.store.upsertOrderState({cid, server[OrderRow::kOrderId], server[OrderRow::kStatus], server[OrderRow::kFilled],
                                   server[OrderRow::kQuantity]});
       insertNewestFirst(m_orders, std::move(server));
@@ -381,6 +387,8 @@ void OrderTables::mergeDayPage(const gateway::SubmittedOrdersPage* page) {
     }
     const std::string statusBefore = (*row)[OrderRow::kStatus];
     mergeServerRow(*row, server);
+    noteSighting((*row)[OrderRow::kOrderId], (*row)[OrderRow::kClientRef]);
+    m_sentAt.erase((*row)[OrderRow::kClientRef]);
     m_noReport.erase((*row)[OrderRow::kClientRef]);
     m_c.store.upsertOrderState({(*row)[OrderRow::kClientRef], (*row)[OrderRow::kOrderId], (*row)[OrderRow::kStatus],
                                 (*row)[OrderRow::kFilled], (*row)[OrderRow::kQuantity]});
@@ -403,6 +411,20 @@ void OrderTables::mergeDayPage(const gateway::SubmittedOrdersPage* page) {
   showSelectedOrders(0);
   m_dayFetch = false;
   m_c.busy.take(DeskState::Idle, false);
+}
+
+void OrderTables::noteSighting(const std::string& orderId, const std::string& clientRef) {
+  if (orderId.empty() || orderId == "---") return;
+  auto [it, first] = m_sightings.try_emplace(orderId, Sighting{m_sentCount, {}});
+  if (!clientRef.empty()) it->second.clientRef = clientRef;
+}
+
+bool OrderTables::mayTakeOrder(const OrderRow& row, const std::string& orderId) const {
+  auto seen = m_sightings.find(orderId);
+  if (seen == m_sightings.end()) return true;
+  if (!seen->second.clientRef.empty()) return seen->second.clientRef == row[OrderRow::kClientRef];
+  auto sent = m_sentAt.find(row[OrderRow::kClientRef]);
+  return sent == m_sentAt.end() || sent->second <= seen->second.sentBefore;
 }
 
 void OrderTables::settleNoReportRows() {
@@ -430,6 +452,7 @@ void OrderTables::onAllOrdersPage(const gateway::SubmittedOrdersPage* page) {
       if (!m_seenAll.insert(row.key()).second) continue;
       std::string cid;
       if (auto known = m_c.store.findOrderStateById(row[OrderRow::kOrderId])) cid = known->clientRef;
+      noteSighting(row[OrderRow::kOrderId], cid);
       m_c.store.upsertOrderState(
           {cid, row[OrderRow::kOrderId], row[OrderRow::kStatus], row[OrderRow::kFilled], row[OrderRow::kQuantity]});
       if (row[OrderRow::kStatus] == gateway::kStateSubmittedLabel) m_cancellable.push_back(row);
@@ -467,6 +490,7 @@ void OrderTables::onCancellablePage(const gateway::SubmittedOrdersPage* page) {
   for (const auto& item : page->items) {
     if (!hasOrderId(item)) continue;
     OrderRow row = rowFromItem(item);
+    noteSighting(row[OrderRow::kOrderId], {});
     if (m_seenCancellable.insert(row.key()).second) m_cancellable.push_back(std::move(row));
   }
   sortNewestFirst(m_cancellable);
@@ -503,7 +527,16 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
     };
     take((*row)[OrderRow::kClientRef], info.cid);
     take((*row)[OrderRow::kFilled], info.fnum);
-    take((*row)[OrderRow::kOrderId], info.oid);
+    if (!info.oid.empty() && info.oid != (*row)[OrderRow::kOrderId]) {
+      // A day fetch may have given the row a look-alike's id: the report's id is the row's.
+      auto earlier = m_sightings.find((*row)[OrderRow::kOrderId]);
+      if (earlier != m_sightings.end() && earlier->second.clientRef == (*row)[OrderRow::kClientRef]) {
+        earlier->second.clientRef.clear();
+      }
+      (*row)[OrderRow::kOrderId] = info.oid;
+      m_sentAt.erase((*row)[OrderRow::kClientRef]);
+    }
+    noteSighting(info.oid, (*row)[OrderRow::kClientRef]);
     // A state the table does not know leaves the status text as it was.
     if (std::string shown = statusFromServerState(info.st); !info.st.empty() && shown != info.st) {
       (*row)[OrderRow::kStatus] = shown;
@@ -527,6 +560,7 @@ void OrderTables::applyOrderInfo(const gateway::OrderInfo& info) {
       m_copyOrderFinished(*row);
     }
   } else if (!info.oid.empty() && !info.cid.empty()) {
+    noteSighting(info.oid, info.cid);
     // An order of an earlier run (the copy engine resumes its watches after a
     // restart): its state is kept although the list does not show it.
     std::string shown = statusFromServerState(info.st);
@@ -595,6 +629,7 @@ void OrderTables::recordLocalRow(const gateway::NewOrderRequest& request) {
   for (auto i : {OrderRow::kStatus, OrderRow::kFee, OrderRow::kAverage, OrderRow::kOrderId}) row[i] = "---";
   row[OrderRow::kClientRef] = request.clientReference;
   row.flag = request.replicated;
+  m_sentAt[request.clientReference] = ++m_sentCount;
   insertAsNewest(m_orders, std::move(row));
   trimOrders();
   showSelectedOrders(1);

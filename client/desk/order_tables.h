@@ -139,6 +139,14 @@ class OrderTables {
   // order the server does not list were never received.
   void settleNoReportRows();
   void rebuildCancellable();
+  // An order the server reported or listed: remembered for the likeness
+  // match of the day fetch (see mayTakeOrder).
+  void noteSighting(const std::string& orderId, const std::string& clientRef);
+  // Whether the listed order `orderId` may be the order of `row`, a row
+  // without an order id that looks like it: never when a report gave the
+  // order to a client reference, nor when the order was reported or listed
+  // before the row was sent (no order is seen before it is placed).
+  bool mayTakeOrder(const OrderRow& row, const std::string& orderId) const;
 
   DeskContext& m_c;
   std::vector<OrderRow> m_orders;       // newest first
@@ -154,6 +162,14 @@ class OrderTables {
   unsigned m_dayFetchSerial = 0;
   // Client reference of each no-report row -> the fetch serial when it was marked.
   std::unordered_map<std::string, unsigned> m_noReport;
+  // Orders sent so far, and the count when each row without an order id was sent (by client reference).
+  unsigned m_sentCount = 0;
+  std::unordered_map<std::string, unsigned> m_sentAt;
+  struct Sighting {
+    unsigned sentBefore = 0;  // orders sent before the order was first reported or listed
+    std::string clientRef;    // the row the order belongs to, once known
+  };
+  std::unordered_map<std::string, Sighting> m_sightings;  // by order id
   int m_cancellablePage = 1;
   int m_executionPage = 1;
   std::string m_executionDate;

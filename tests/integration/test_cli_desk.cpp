@@ -515,3 +515,43 @@ TEST_F(DeskAgainstSandbox, FillsMadeWhileTheTradeConnectionWasDownReachTheList) 
   EXPECT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已成交,") == 3; }, 10s)) << shownOrderRows(c);
   EXPECT_EQ(countOf(shownOrderRows(c), ",已提交,"), 0);
 }
+
+TEST_F(DeskAgainstSandbox, AnOrderTheServerNeverGotIsNotTakenForAnEarlierLookAlike) {
+  Client c;
+  startAndSettle(c);
+  // A filled market buy, then enough resting orders that its row leaves the list.
+  c.in.push("order CLN6 0 1 B M");
+  ASSERT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已成交,") == 1; }, 10s)) << shownOrderRows(c);
+  ASSERT_EQ(m_sandbox.admin("pause-quotes"), "ok");
+  constexpr int kResting = 100;
+  for (int i = 0; i < kResting; ++i) {
+    c.in.push("order CLN6 1.00 1 B L");
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已提交,") == kResting; }, 20s)) << shownOrderRows(c);
+  ASSERT_EQ(countOf(shownOrderRows(c), ",已成交,"), 0);
+
+  // Another market buy of one lot, which the server never gets.
+  ASSERT_EQ(m_sandbox.admin("lose-order demo"), "ok");
+  c.in.push("order CLN6 0 1 B M");
+  ASSERT_TRUE(eventually([&] { return c.count(R"({"cmd":"order",)") == kResting + 2; }));
+  std::string lost = valueAfter(c.linesWith({R"({"cmd":"order",)"}).back(), "cid");
+  ASSERT_EQ(valueAfter(c.linesWith({R"({"cmd":"order",)"}).back(), "result"), "0");
+  // The query server comes back while the row waits for its report: the
+  // day's orders, the filled look-alike among them, are read and merged.
+  int pagesBefore = c.count(R"({"msg":11095)");
+  ASSERT_EQ(m_sandbox.admin("drop query demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(eventually([&] { return c.count(kQueryUp) == 2; }, 15s));
+  ASSERT_TRUE(eventually([&] { return c.count(R"({"msg":11095)") >= pagesBefore + 5; }, 15s));
+  // Then the trade connection drops before any report came.
+  ASSERT_EQ(m_sandbox.admin("drop trade demo").rfind("ok", 0), 0u);
+  ASSERT_TRUE(c.saw(kTradeLost));
+  ASSERT_TRUE(eventually([&] { return c.count(kTradeUp) == 2; }, 15s));
+
+  // The order is said never to have reached the server, and the earlier fill is not shown for it.
+  EXPECT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",未送达,") == 1; }, 10s)) << shownOrderRows(c);
+  EXPECT_EQ(countOf(shownOrderRows(c), ",已成交,"), 0) << shownOrderRows(c);
+  std::string kept = m_sandbox.admin("orders demo");
+  EXPECT_EQ(kept.find("\"cid\":\"" + lost + "\""), std::string::npos);
+  EXPECT_EQ(countOf(kept, "\"id\":"), kResting + 1);
+}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "apps/velmora-cli/cli_app.h"
@@ -60,6 +61,7 @@ struct ServerOrder {
   std::string state;
   std::string filled;
   std::string time;
+  std::string cid;
 };
 
 }  // namespace
@@ -152,7 +154,8 @@ TEST(DropStorm, TheClientsOrderStatesEqualTheServersAfterDropsOverEveryRole) {
   for (const auto& item : split(listed.substr(listed.find('[')), "},{")) {
     std::string id = jsonValue(item + "}", "id");
     if (!id.empty())
-      server[id] = {jsonValue(item + "}", "state"), jsonValue(item + "}", "filled"), jsonValue(item + "}", "time")};
+      server[id] = {jsonValue(item + "}", "state"), jsonValue(item + "}", "filled"), jsonValue(item + "}", "time"),
+                    jsonValue(item + "}", "cid")};
   }
   // The client's order list, as it shows it last.
   std::string shown;
@@ -208,23 +211,37 @@ TEST(DropStorm, TheClientsOrderStatesEqualTheServersAfterDropsOverEveryRole) {
       ADD_FAILURE() << "order " << id << " (" << order.state << ") is not listed";
     }
   }
+  // By client reference: every order the server has was accepted, and the
+  // accepted orders it does not have are exactly the rows shown as never received.
   int refused = 0;
   int accepted = 0;
+  std::set<std::string> acceptedCids;
   for (const auto& line : out.lines()) {
     if (line.find(R"({"cmd":"order","result":-4)") != std::string::npos) ++refused;
-    if (line.find(R"({"cmd":"order","result":0)") != std::string::npos) ++accepted;
+    if (line.find(R"({"cmd":"order","result":0)") != std::string::npos) {
+      ++accepted;
+      acceptedCids.insert(jsonValue(line, "cid"));
+    }
   }
+  std::set<std::string> serverCids;
+  for (const auto& [id, order] : server) {
+    serverCids.insert(order.cid);
+    if (acceptedCids.count(order.cid) == 0) ADD_FAILURE() << "order " << id << " was never accepted: " << order.cid;
+  }
+  int lost = 0;
+  for (const auto& cid : acceptedCids) lost += serverCids.count(cid) == 0;
   std::string byRole;
   for (const auto& [role, n] : droppedByRole) byRole += " " + role + "=" + std::to_string(n);
   std::printf(
       "drop_storm drops=%d (%s ) orders_sent=%d accepted=%d refused=%d server_orders=%zu compared=%d "
-      "equal=%d trimmed=%d missing=%d not_received=%d unsettled=%d\n",
+      "equal=%d trimmed=%d missing=%d not_received=%d unsettled=%d lost=%d\n",
       drops, byRole.c_str() + 1, ordersSent, accepted, refused, server.size(), compared, equal, trimmed, missing,
-      notReceived, unsettled);
+      notReceived, unsettled, lost);
   EXPECT_EQ(equal, compared);
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(unsettled, 0);
   EXPECT_EQ(accepted + refused, ordersSent);
+  EXPECT_EQ(lost, notReceived);
 
   in.push("quit");
   in.close();

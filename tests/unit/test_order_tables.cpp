@@ -286,6 +286,68 @@ TEST(OrderTables, SentOrdersWithoutAReportAreSettledByTheNextDayFetch) {
   EXPECT_EQ(f.desk.tables().cancellable().size(), 1u);
 }
 
+TEST(OrderTables, AnOrderWithoutAReportNeverTakesAnOrderSeenBeforeItOrReportedForAnother) {
+  // The fetch after a trade drop lists a market buy of one lot that looks
+  // like the unreported row "b" but cannot be its order: it was listed
+  // before "b" was sent, or its report gave it to "a".
+  struct Case {
+    const char* name;
+    const char* lookAlike;
+    bool listedBeforeB;
+  } cases[] = {{"listed before b was sent", "70", true}, {"reported for a", "71", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeskFixture f;
+    const auto& orders = f.desk.tables().orders();
+    auto rowOf = [&](const std::string& cid) {
+      return std::find_if(orders.begin(), orders.end(),
+                          [&](const OrderRow& r) { return r[OrderRow::kClientRef] == cid; });
+    };
+    auto place = [&](const std::string& cid) {
+      f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "", "1", "B", "M", cid, 0});
+    };
+    auto fetch = [&](std::vector<gateway::SubmittedOrdersResult> items) {
+      ASSERT_TRUE(f.busy.take(DeskState::Initialising, false));
+      f.desk.prepareOrderTablesFromAnyThread();
+      sendPage(f, platform::Msg::AllOrdersReply, page(std::move(items)));
+      for (int i = 0; i < 3; ++i) sendPage(f, platform::Msg::AllOrdersReply, page({}));
+      ASSERT_EQ(f.busy.state(), DeskState::Idle);
+    };
+    place("a");
+    const std::string sentAt = (*rowOf("a"))[OrderRow::kTime];
+    auto marketBuy = [&](const std::string& id) {
+      gateway::SubmittedOrdersResult server = item(id, sentAt.substr(9), "F");
+      server.s[7] = sentAt.substr(0, 8);
+      server.s[11] = "0";
+      server.s[5] = "0";
+      return server;
+    };
+    if (c.listedBeforeB) {
+      // An order of an earlier run, read by a fetch before "b" goes out.
+      f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"a", "1", "71", "Filled", "", "", ""});
+      fetch({marketBuy("70")});
+      place("b");
+    } else {
+      place("b");
+      f.hub.send(platform::Msg::NewOrderReply, gateway::OrderInfo{"a", "1", "71", "Filled", "", "", ""});
+    }
+    // Resting orders push the filled rows out of the list.
+    for (int i = 0; i < static_cast<int>(OrderTables::kKeptOrders); ++i) {
+      f.hub.send(platform::Msg::PlaceOrder,
+                 gateway::NewOrderRequest{"CLN6", "1.00", "1", "B", "L", "r" + std::to_string(i), 0});
+      f.hub.send(platform::Msg::NewOrderReply,
+                 gateway::OrderInfo{"r" + std::to_string(i), "0", std::to_string(100 + i), "Submitted", "", "", ""});
+    }
+    ASSERT_EQ(rowOf("a"), orders.end());
+    f.desk.onConnectionNotice(gateway::kRoleTrade, gateway::kLost, false);
+    ASSERT_EQ((*rowOf("b"))[OrderRow::kStatus], "已发出但未收到委托回报");
+
+    fetch({marketBuy(c.lookAlike)});
+    EXPECT_EQ((*rowOf("b"))[OrderRow::kStatus], "未送达");
+    EXPECT_EQ((*rowOf("b"))[OrderRow::kOrderId], "---");
+  }
+}
+
 TEST(OrderTables, ARefusedOrderShowsItsReasonOrSaysTheServerGaveNone) {
   DeskFixture f;
   f.hub.send(platform::Msg::PlaceOrder, gateway::NewOrderRequest{"CLN6", "44.90", "2", "B", "L", "71", 0});
