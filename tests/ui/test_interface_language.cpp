@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,25 +20,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <filesystem>
-#include <sstream>
 
 #include "client/deploy/server_entry.h"
-#include "client/deploy/speed_test.h"
-#include "client/foundation/encrypted_text_file.h"
-#include "client/gateway/connection/connection_service.h"
-#include "client/gateway/login_process.h"
-#include "client/gateway/login_thread.h"
-#include "client/market/contract_store.h"
-#include "client/market/quote_service_client.h"
-#include "client/market/store_handlers.h"
-#include "client/market/trading_calendar_client.h"
-#include "client/shell/chart_wiring.h"
-#include "client/shell/connection_wiring.h"
-#include "client/shell/desk_assembly.h"
 #include "client/shell/kavendo_dlg.h"
-#include "client/shell/quote_service_wiring.h"
-#include "client/shell/store_wiring.h"
 #include "gui/components/login/login_dialog.h"
 #include "gui/components/login/login_window.h"
 #include "gui/components/trading_panel/list_page.h"
@@ -50,18 +33,12 @@
 #include "gui/controls/interface_language.h"
 #include "gui/windows/about_dialog.h"
 #include "gui/windows/admin_dlg.h"
-#include "gui/windows/board_host.h"
-#include "gui/windows/chart_hosts.h"
 #include "gui/windows/connection_status_dialog.h"
 #include "gui/windows/main_window.h"
 #include "gui/windows/search_order_dlg.h"
 #include "gui/windows/trade_dlg.h"
-#include "gui/windows/trade_panel_binding.h"
 #include "platform/hub.h"
-#include "platform/qt/qt_dispatcher.h"
-#include "sandbox/sandbox.h"
-#include "tests/support/temp_dir.h"
-#include "tests/ui/ui_support.h"
+#include "tests/ui/logged_in_desk.h"
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -69,8 +46,6 @@ using ui::language::Language;
 using velmora::testing::processUntil;
 
 namespace {
-
-constexpr const char* kPassphrase = "kfd~toqu~zet";
 
 // Every text a user can read in `root` and its visible children: labels,
 // buttons, tabs, column headers, menus and their items, tooltips, place
@@ -143,18 +118,7 @@ bool hasEnglishWord(const QString& text) {
 }
 
 void shoot(QWidget& window, const QString& name) {
-  QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  processUntil([] { return false; }, 300);
-  EXPECT_TRUE(window.grab().save(folder + "/" + name));
-}
-
-components::LoginDialog* visibleLoginDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* d = qobject_cast<components::LoginDialog*>(w); d && d->isVisible()) return d;
-  }
-  return nullptr;
+  velmora::testing::saveScreenshot(window, name, 300);
 }
 
 // The texts a server sends and the window shows as they are: the contract
@@ -192,119 +156,30 @@ QStringList dialogTexts() {
 // board, trading panel, charts and status bar, all built under the
 // translation installed when it is made.
 struct LoggedInWindow {
-  sandbox::Sandbox brokerage;
-  velmora::testing::TempDir dir;
-  platform::QtDispatcher dispatcher;
-  platform::Hub hub{dispatcher};
-  gateway::ConnectionStates states;
-  market::ContractStore store;
-  ui::MainWindow window{hub};
   QStringList loginTexts;
+  platform::Hub* hub = nullptr;
   velmora::testing::MessageBoxAnswerer* boxes = nullptr;
   std::function<bool()> idle;  // no desk command running
 
   void run(const std::function<void(ui::MainWindow&, LoggedInWindow&)>& look) {
-    sandbox::Options options;
-    options.gatewayPort = 0;
-    options.adminPort = 0;
-    options.basePort = 0;
-    options.httpPort = 0;
-    options.simIntervalMs = 0;
-    options.quoteIntervalMs = 200;
-    options.servicePassphrase = kPassphrase;
-    std::string error;
-    ASSERT_TRUE(brokerage.start(options, &error)) << error;
-    for (const char* d : {"bin", "test", "usr", "data"}) std::filesystem::create_directories(dir.path() + "/" + d);
-    std::string http = "http://127.0.0.1:" + std::to_string(brokerage.ports().http);
-    dir.write("bin/Config.ini", std::string("[security]\nContainerKey=") + velmora::testing::kTestKeyHex +
-                                    "\nServicePassphrase=" + kPassphrase +
-                                    "\nServiceTokenType=velmora\n[testnet]\ntrue_needtest=0\nanalog_needtest=0\n"
-                                    "[system]\nKLineSoapUrlAnalog=http://127.0.0.1:" +
-                                    std::to_string(brokerage.ports().kline) + "/server.cgi\nAMarketListUrl=" + http +
-                                    "/services/sharesListAll\nAmarketRealtimeUrl=" + http +
-                                    "/services/sharesTimely\nAmarketHistoryUrl=" + http +
-                                    "/services/sharesKData\nCalendarServiceUrl=" + http + "\n");
-    shell::EncryptedTextFile container(*platform::crypto::parseKeyHex(velmora::testing::kTestKeyHex));
-    container.writeEncryptedText(
-        dir.file("bin/ServerList_analog.ini"),
-        deploy::formatInstalledList({{"sb", "本地沙盒", "127.0.0.1:" + std::to_string(brokerage.ports().gateway)}}));
-
-    auto paths = shell::InstallPaths::fromRoot(dir.path());
-    auto pingwell = [](const std::string&, const std::string& argument) {
-      std::ostringstream err;
-      deploy::runSpeedTest(argument, err);
-    };
-    shell::CKavendoDlg dlg(shell::CKavendoDlg::Deps{hub, window, paths, states, {}, pingwell});
-    window.setEvents(&dlg);
+    velmora::testing::LoggedInDesk client;
+    hub = &client.hub;
+    ASSERT_NO_FATAL_FAILURE(client.logIn(true, {1400, 900}, [this](components::LoginDialog& d) {
+      loginTexts = visibleTexts(&d);
+      shoot(d, QStringLiteral("language_login_%1.png").arg(ui::language::current() == Language::English ? "en" : "zh"));
+    }));
+    shell::CKavendoDlg& dlg = *client.dlg;
     idle = [&dlg] { return dlg.deskBusyState().isIdle(false); };
-    dlg.loginContext().timing.successDelay = 10ms;
-    gateway::CLoginProcess process(10ms);
-    gateway::LoginThread loginThread(dlg.loginContext(), process);
-    dlg.hooks().login = loginThread.handler();
-    dlg.hooks().loginAttemptRunning = [&] { return loginThread.running(); };
-    shell::DeskAssembly* desk = nullptr;
-    gateway::ConnectionService connections({hub, states, dlg.replySlots(), dlg.deskBusyState(), {}, [&desk] {
-                                              if (desk) desk->prepareOrderTables();
-                                            }});
-    shell::wireConnections(dlg, connections);
-    market::StoreHandlers storeHandlers(hub, store);
-    shell::wireStore(dlg, storeHandlers);
-    ui::bindTradePanel(dlg, window, [&desk]() -> desk::TradePanelHost& { return desk->host(); });
-    velmora::testing::MessageBoxAnswerer answerer({});
-    boxes = &answerer;
-    shell::DeskAssembly assembly(dlg, window, connections.lookup(), states, store, {});
-    desk = &assembly;
-    shell::AppConfig config(paths.binDir + "Config.ini");
-    market::QuoteServiceClient quotes(hub, config);
-    market::TradingCalendarClient calendar(config);
-    shell::wireQuoteServices(dlg, quotes);
-    ui::ChartHosts chartHosts(hub, window.upperArea(), [this] { return window.buttonBar(); });
-    shell::ChartWiring charts(dlg, connections, storeHandlers, store, chartHosts, {&quotes, &calendar});
-    ui::BoardHost boardHost(window, dlg, storeHandlers, store);
-    struct Release {
-      platform::Hub& hub;
-      market::QuoteServiceClient& quotes;
-      ~Release() {
-        hub.close();
-        quotes.stopAll();
-      }
-    } release{hub, quotes};
-
-    bool submitted = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-      components::LoginDialog* d = visibleLoginDialog();
-      if (d == nullptr || submitted) return;
-      auto* login = d->findChild<QPushButton*>("loginButton");
-      if (d->findChild<QComboBox*>("serverCombo")->count() == 1 && login->isEnabled()) {
-        loginTexts = visibleTexts(d);
-        shoot(*d,
-              QStringLiteral("language_login_%1.png").arg(ui::language::current() == Language::English ? "en" : "zh"));
-        d->findChild<QLineEdit*>("userEdit")->setText("demo");
-        d->findChild<QLineEdit*>("passwordEdit")->setText("demo123");
-        QTest::mouseClick(login, Qt::LeftButton);
-        submitted = true;
-      }
-    });
-    user.start(10);
-    QTimer::singleShot(30000, [] {
-      if (auto* d = visibleLoginDialog()) d->reject();  // never hang the suite
-    });
-    dlg.initBeforeLogin();
-    ASSERT_TRUE(dlg.runLogin());
-    user.stop();
-    loginThread.join();
-    dlg.initAfterLogin();
-    window.showNormal();
-    window.resize(1400, 900);
+    boxes = &*client.boxes;
     ASSERT_TRUE(processUntil([&] { return dlg.deskBusyState().isIdle(false); }, 15000));
-    ASSERT_TRUE(processUntil([&] { return store.findContract("CLN6").has_value(); }));
-    boardHost.board().selectContract("CLN6");
+    ASSERT_TRUE(processUntil([&] { return client.store.findContract("CLN6").has_value(); }));
+    client.boardHost->board().selectContract("CLN6");
     processUntil([] { return false; }, 300);
-    look(window, *this);
+    look(client.window, *this);
     idle = nullptr;
     boxes = nullptr;
-    window.setEvents(nullptr);
+    hub = nullptr;
+    client.window.setEvents(nullptr);
   }
 };
 
@@ -331,7 +206,7 @@ TEST(InterfaceLanguage, TheEnglishMainWindowAndLoginWindowShowNoChinese) {
       shoot(window, QStringLiteral("language_panel_%1_en.png").arg(i));
     }
     tabs.setCurrentIndex(0);
-    self.hub.send(platform::Msg::ShowTimeShare);
+    self.hub->send(platform::Msg::ShowTimeShare);
     shoot(window, QStringLiteral("language_time_share_en.png"));
     for (const QString& t : texts) {
       if (hasChinese(textOf(t)) && !isServerData(t)) left << t;
