@@ -21,32 +21,12 @@ soap=17081
 # The tree (and its Config.ini, whose passphrase the sandbox shares) first.
 bash "$shipped/make_install_tree.sh" "$shipped" "$tree" "$gateway" "$http" "$soap" >/dev/null
 
-sandbox_pid=""
-stop_sandbox() {
-  if [ -n "$sandbox_pid" ] && kill -0 "$sandbox_pid" 2>/dev/null; then
-    kill -TERM "$sandbox_pid" 2>/dev/null || true
-    wait "$sandbox_pid" 2>/dev/null || true
-  fi
-}
+sandbox_state="$data/sandbox-state"
+sandbox_tree="$tree"
+ports="$data/sandbox-ports.json"
+source "$shipped/sandbox_ports.sh"
 trap stop_sandbox EXIT
 trap 'exit 130' INT TERM
-
-ports="$data/sandbox-ports.json"
-start_sandbox() {
-  : >"$ports"
-  "$sandbox" --state-dir "$data/sandbox-state" --service-config "$tree/bin/Config.ini" \
-    --release-dir "$tree/release" "$@" >"$ports" 2>"$ports.err" &
-  sandbox_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$ports" ] || ! kill -0 "$sandbox_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -s "$ports" ] && kill -0 "$sandbox_pid" 2>/dev/null; then return 0; fi
-  stop_sandbox
-  sandbox_pid=""
-  return 1
-}
-port_of() { grep -o "\"$1\":[0-9]*" "$ports" | head -n 1 | cut -d: -f2; }
 
 if [ "${VELMORA_NO_SANDBOX:-0}" != 1 ] && [ -x "$sandbox" ]; then
   if start_sandbox --gateway-port "$gateway" --http-port "$http" ||
@@ -54,10 +34,8 @@ if [ "${VELMORA_NO_SANDBOX:-0}" != 1 ] && [ -x "$sandbox" ]; then
     gateway="$(port_of gateway)"
     http="$(port_of http)"
     soap="$(port_of soap)"
-    kline="$(port_of kline)"
     bash "$shipped/make_install_tree.sh" "$shipped" "$tree" "$gateway" "$http" "$soap" >/dev/null
-    sed -i -E "s#^(KLineSoapUrl(Real|Analog))=http://127\.0\.0\.1:[0-9]+/#\1=http://127.0.0.1:${kline}/#" \
-      "$tree/bin/Config.ini"
+    point_kline_at_sandbox
   else
     echo "velmora: velmora-sandbox did not start ($(tail -n 1 "$ports.err" 2>/dev/null)); starting the client alone." >&2
   fi

@@ -17,53 +17,32 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 sandbox="$build/sandbox/velmora-sandbox"
-sandbox_pid=""
-stop_sandbox() {
-  if [ -n "$sandbox_pid" ] && kill -0 "$sandbox_pid" 2>/dev/null; then
-    kill -TERM "$sandbox_pid" 2>/dev/null || true
-    wait "$sandbox_pid" 2>/dev/null || true
-  fi
-}
+sandbox_state="build/sandbox-state"
+sandbox_tree="$root"
+ports="$root/sandbox-ports.json"
+source scripts/sandbox_ports.sh
 trap stop_sandbox EXIT
 trap 'exit 130' INT TERM
-
-# Starts the sandbox with the given port flags; true once every server listens.
-start_sandbox() {
-  : > "$ports"
-  "$sandbox" --state-dir "$state" --service-config "$root/bin/Config.ini" --release-dir "$root/release" "$@" > "$ports" 2> "$ports.err" &
-  sandbox_pid=$!
-  # The first line lists the ports once every server listens.
-  for _ in $(seq 1 100); do
-    if [ -s "$ports" ] || ! kill -0 "$sandbox_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -s "$ports" ] && kill -0 "$sandbox_pid" 2>/dev/null; then return 0; fi
-  stop_sandbox
-  sandbox_pid=""
-  return 1
-}
 
 soap_port=17081
 # The sandbox reads the services' passphrase from the tree's Config.ini: it must exist first.
 bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" "$soap_port" > /dev/null
 
 if [ -x "$sandbox" ]; then
-  state="build/sandbox-state"
-  mkdir -p "$state" "$root"
-  ports="$root/sandbox-ports.json"
+  mkdir -p "$sandbox_state" "$root"
   # The usual ports first; when some are taken (another sandbox, another
   # program), the gateway keeps 17000 if it can and the rest are picked free.
   if start_sandbox --gateway-port "$port" --http-port "$http_port" ||
     start_sandbox --gateway-port "$port" --admin-port 0 --base-port 0 --http-port 0 --soap-port 0 ||
     start_sandbox --gateway-port 0 --admin-port 0 --base-port 0 --http-port 0 --soap-port 0; then
-    chosen="$(grep -o '"gateway":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
-    http_port="$(grep -o '"http":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
+    chosen="$(port_of gateway)"
+    http_port="$(port_of http)"
     if [ "$chosen" != "$port" ]; then
       echo "Port $port is taken: the sandbox's login gateway listens on 127.0.0.1:$chosen instead;"
       echo "the server lists and the quote-only entry of $root/bin/Config.ini point there."
       port="$chosen"
     fi
-    soap_port="$(grep -o '"soap":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
+    soap_port="$(port_of soap)"
     echo "Sandbox: $(head -n 1 "$ports")"
     echo "Demo accounts: customer \"demo\" / \"demo123\"; operator \"operator\" / \"operator123\"."
   else
@@ -76,13 +55,7 @@ fi
 bash scripts/make_install_tree.sh "$build" "$root" "$port" "$http_port" "$soap_port"
 
 # The local services follow the sandbox's ports too.
-if [ -n "$sandbox_pid" ]; then
-  kline="$(grep -o '"kline":[0-9]*' "$ports" | head -n 1 | cut -d: -f2)"
-  if [ -n "$kline" ]; then
-    sed -i -E "s#^(KLineSoapUrl(Real|Analog))=http://127\.0\.0\.1:[0-9]+/#\1=http://127.0.0.1:${kline}/#" \
-      "$root/bin/Config.ini"
-  fi
-fi
+if [ -n "$sandbox_pid" ]; then point_kline_at_sandbox; fi
 
 status=0
 "$root/bin/velmora" "$@" || status=$?
