@@ -6,8 +6,6 @@
 // take to answer. Ends with the line
 //   sandbox_orders orders_per_s=... p99_ack_ms=...
 // Usage: bench_sandbox_orders [PATH/velmora-sandbox]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,20 +15,18 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
+#include "bench/sandbox_bench.h"
 #include "platform/crypto.h"
-#include "tests/support/sandbox_child.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using namespace velmora::bench;
 using velmora::platform::crypto::md5Hex;
 
 constexpr int kClients = 100;
@@ -38,53 +34,11 @@ constexpr int kOrdersEach = 500;
 constexpr rlim_t kDescriptorLimit = 8192;
 const std::string kPassword = "bench123";
 
-int connectTo(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads into `answer` until it holds `needle` or the time is up.
-bool readUntil(int fd, std::string& answer, const std::string& needle, std::chrono::milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
-  while (answer.find(needle) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    char buffer[8192];
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    answer.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::string tag(const std::string& text, const std::string& name) {
   auto at = text.find("#" + name + ":");
   if (at == std::string::npos) return {};
   at += name.size() + 2;
   return text.substr(at, text.find_first_of("#&|@", at) - at);
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // One customer: logged in on its trade server, its orders' send times and
@@ -158,7 +112,6 @@ void readReports(Customer& c, int client, std::chrono::seconds timeout) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = argc > 1 ? argv[1] : VELMORA_BINARY_DIR "/sandbox/velmora-sandbox";
   velmora::testing::TempDir dir;
   {
     std::ofstream accounts(dir.file("accounts.txt"));
@@ -166,11 +119,9 @@ int main(int argc, char** argv) {
       accounts << "customer|bench" << i << "|bench" << i << "|" << md5Hex(kPassword) << "\n";
     }
   }
-  velmora::testing::SandboxChild sandbox(program, kDescriptorLimit, {"--accounts", dir.file("accounts.txt")});
-  if (!sandbox.started()) {
-    std::fprintf(stderr, "cannot start %s\n", program.c_str());
-    return 1;
-  }
+  auto child = startSandbox(argc, argv, kDescriptorLimit, {"--accounts", dir.file("accounts.txt")});
+  if (!child) return 1;
+  velmora::testing::SandboxChild& sandbox = *child;
   std::vector<Customer> customers(kClients);
   for (int i = 0; i < kClients; ++i) {
     customers[static_cast<std::size_t>(i)].sent.resize(kOrdersEach);
