@@ -388,6 +388,20 @@ struct CalendarCase {
   const char* shownDay;  // the day the A-share time-share draws
 };
 
+// "2016-08-14 10:00:00" as "20160814_100000".
+std::string nameOf(const CalendarCase& c) {
+  std::string name;
+  for (const char* p = c.now; *p != '\0'; ++p) {
+    if (*p == ' ') name += '_';
+    if (*p >= '0' && *p <= '9') name += *p;
+  }
+  return name;
+}
+
+void PrintTo(const CalendarCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
+
 constexpr const char* kAsanBehindPreload =
 #if defined(__SANITIZE_ADDRESS__)
     "ASAN_OPTIONS=verify_asan_link_order=0";
@@ -419,7 +433,8 @@ TEST_P(TimeShareCalendar, TheTimeShareShowsTheTradingDayTheCalendarGives) {
 INSTANTIATE_TEST_SUITE_P(FixedDates, TimeShareCalendar,
                          ::testing::Values(CalendarCase{"2016-08-14 10:00:00", "20160812"},  // Sunday
                                            CalendarCase{"2016-08-16 09:10:00", "20160815"},  // Tuesday, before the open
-                                           CalendarCase{"2016-08-16 10:00:00", "20160816"}));  // Tuesday, open
+                                           CalendarCase{"2016-08-16 10:00:00", "20160816"}),  // Tuesday, open
+                         [](const auto& test) { return nameOf(test.param); });
 
 }  // namespace
 }  // namespace velmora::testing

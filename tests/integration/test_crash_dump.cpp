@@ -19,6 +19,11 @@ struct CrashCase {
   const char* function;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const CrashCase& c, std::ostream* os) {
+  *os << c.kind;
+}
+
 class CrashDump : public ::testing::TestWithParam<CrashCase> {};
 
 const std::string kVelmora = std::string(VELMORA_BINARY_DIR) + "/apps/velmora/velmora";

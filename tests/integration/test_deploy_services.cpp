@@ -85,6 +85,11 @@ struct CheckCase {
   bool launched;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class UpdateChecks : public DeployAgainstSandbox, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(UpdateChecks, ShowTheOutcomeAndStartTheUpdaterOnlyForANewerRelease) {
@@ -270,6 +275,11 @@ struct RefusalCase {
   bool tamperedAfterSigning;
   int packagedVersion = 12;  // what the package's own update list says
 };
+
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UpdaterRefusals : public Updater, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -26,6 +26,11 @@ struct Program {
   const char* path;  // under the build folder
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const Program& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const Program kPrograms[] = {
     {"velmora", "apps/velmora/velmora"},
     {"velmora-cli", "apps/velmora-cli/velmora-cli"},

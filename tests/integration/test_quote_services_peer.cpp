@@ -114,6 +114,11 @@ struct BadListCase {
   std::string answer;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const BadListCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadListAnswers : public QuoteServicesPeer, public ::testing::WithParamInterface<BadListCase> {};
 
 TEST_P(BadListAnswers, FailEveryAttemptAndLeaveTheBoardEmpty) {
@@ -296,6 +301,11 @@ struct CalendarCase {
   bool marketDay;
   std::vector<std::string> dates;
 };
+
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const CalendarCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalendarAnswers : public QuoteServicesPeer, public ::testing::WithParamInterface<CalendarCase> {};
 

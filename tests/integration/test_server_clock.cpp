@@ -115,6 +115,11 @@ struct FailureCase {
   bool closedPort;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ServerClockFailures : public ServerClockWithHoravel, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ServerClockFailures, LeaveTheOffsetZeroAndEndHoravel) {

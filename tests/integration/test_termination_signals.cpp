@@ -74,6 +74,11 @@ struct WindowCase {
   int signal;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class WindowedClientSignals : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowedClientSignals, EndInOrder) {

@@ -10,6 +10,7 @@
 #include "gui/windows/trade_dlg.h"
 #include "platform/hub.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "tests/support/param_name.h"
 #include "tests/ui/recording_panel_host.h"
 #include "tests/ui/ui_support.h"
 
@@ -117,6 +118,16 @@ struct DragCase {
   bool moves;
 };
 
+std::string nameOf(const DragCase& c) {
+  using velmora::testing::spelledName;
+  return "At" + spelledName(std::to_string(c.press.x())) + "x" + spelledName(std::to_string(c.press.y())) +
+         (c.moves ? "_Moves" : "_Stays");
+}
+
+void PrintTo(const DragCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
+
 class TradeDlgDragTest : public TradeDlgTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(TradeDlgDragTest, FloatingHostMovesOnlyWhenDraggedByTheTopStrip) {
@@ -136,10 +147,11 @@ TEST_P(TradeDlgDragTest, FloatingHostMovesOnlyWhenDraggedByTheTopStrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strip, TradeDlgDragTest,
-                         ::testing::Values(DragCase{{60, 10}, true},      // on the status texts
-                                           DragCase{{400, 27}, true},     // the strip's bottom pixels
-                                           DragCase{{-40, 12}, false},    // the "隐藏" button
-                                           DragCase{{400, 60}, false}));  // below the strip
+                         ::testing::Values(DragCase{{60, 10}, true},     // on the status texts
+                                           DragCase{{400, 27}, true},    // the strip's bottom pixels
+                                           DragCase{{-40, 12}, false},   // the "隐藏" button
+                                           DragCase{{400, 60}, false}),  // below the strip
+                         [](const auto& test) { return nameOf(test.param); });
 
 TEST_F(TradeDlgTest, DockedHostIgnoresDrags) {
   const QPoint start = dlg->pos();

@@ -20,6 +20,7 @@
 #include "gui/components/trading_panel/status_strip.h"
 #include "gui/components/trading_panel/trading_panel.h"
 #include "gui/controls/theme.h"
+#include "tests/support/param_name.h"
 #include "tests/ui/recording_panel_host.h"
 #include "tests/ui/ui_support.h"
 
@@ -98,6 +99,15 @@ struct TicketCase {
   const char* expectedPrice;
 };
 
+std::string nameOf(const TicketCase& c) {
+  return std::string(c.sideButton) + "_Type" + std::to_string(c.priceType) + "_" +
+         velmora::testing::spelledName(c.price);
+}
+
+void PrintTo(const TicketCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
+
 class TicketTest : public TradingPanelTest, public ::testing::WithParamInterface<TicketCase> {};
 
 TEST_P(TicketTest, TypedTicketGoesOutWithTheSlotsTheHostReads) {
@@ -134,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, TicketTest,
                                            // Digits past the precision are kept: the desk refuses them.
                                            TicketCase{"buyButton", 1, "1", "18.5151", "买入", "限价", "18.5151"},
                                            // A market ticket carries the price box as it stands (the last price).
-                                           TicketCase{"buyButton", 0, "5", "", "买入", "市价", "18.500"}));
+                                           TicketCase{"buyButton", 0, "5", "", "买入", "市价", "18.500"}),
+                         [](const auto& test) { return nameOf(test.param); });
 
 TEST_F(TradingPanelTest, ContractInfoSetsTheTicketsStepsPrecisionAndQuotes) {
   desk::PanelContractInfo share;
@@ -302,6 +313,25 @@ struct CommandCase {
   PanelMsg msg;
 };
 
+const char* messageName(PanelMsg msg) {
+  switch (msg) {
+    case PanelMsg::OrderCommand:
+      return "OrderCommand";
+    case PanelMsg::PositionCommand:
+      return "PositionCommand";
+    case PanelMsg::ExecutionCommand:
+      return "ExecutionCommand";
+    case PanelMsg::HostCommand:
+      return "HostCommand";
+    default:
+      return "OtherMessage";
+  }
+}
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << messageName(c.msg);
+}
+
 class CommandTest : public TradingPanelTest, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(CommandTest, ButtonSendsItsTextUnderItsMessage) {
@@ -333,7 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{TradingPanel::kExecutionsTab, "按合约汇总", PanelMsg::ExecutionCommand},
                       CommandCase{TradingPanel::kExecutionsTab, "刷新", PanelMsg::ExecutionCommand},
                       CommandCase{TradingPanel::kOrdersTab, "浮动", PanelMsg::HostCommand},
-                      CommandCase{TradingPanel::kOrdersTab, "隐藏", PanelMsg::HostCommand}));
+                      CommandCase{TradingPanel::kOrdersTab, "隐藏", PanelMsg::HostCommand}),
+    // The buttons' texts are Chinese: the message and the row number name the case.
+    [](const auto& test) { return messageName(test.param.msg) + std::to_string(test.index); });
 
 TEST_F(TradingPanelTest, QueriesTellTheViewFirstThenSendCommandAndDates) {
   showTab(TradingPanel::kHistoryTab);

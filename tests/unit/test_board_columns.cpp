@@ -2,6 +2,7 @@
 
 #include "client/market/board_columns.h"
 #include "client/market/price_text.h"
+#include "tests/support/param_name.h"
 
 using namespace velmora::market;
 
@@ -13,6 +14,14 @@ struct DecimalCase {
   bool round;
   const char* expected;
 };
+
+std::string nameOf(const DecimalCase& c) {
+  return velmora::testing::spelledName(c.text) + "_To" + std::to_string(c.decimals) + (c.round ? "" : "_Cut");
+}
+
+void PrintTo(const DecimalCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
 
 class BoardPriceText : public ::testing::TestWithParam<DecimalCase> {};
 
@@ -32,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{" 2.5 ", 1, true, "2.5"}, DecimalCase{"", 2, true, ""},
                       DecimalCase{"---", 2, true, "---"}, DecimalCase{"1.2.3", 2, true, "1.2.3"},
                       DecimalCase{"1-2", 2, true, "1-2"}, DecimalCase{"abc", 2, true, "abc"},
-                      DecimalCase{"+.", 2, true, "+."}));
+                      DecimalCase{"+.", 2, true, "+."}),
+    [](const auto& test) { return nameOf(test.param); });
 
 QuoteRow crudeRow(const std::string& last) {
   Quote q;

@@ -16,6 +16,11 @@ struct OffsetCase {
   int offset;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ClockOffsetCases : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(ClockOffsetCases, GivesTheOffset) {

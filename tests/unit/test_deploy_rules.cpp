@@ -18,6 +18,11 @@ struct VersionCase {
   int last;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class UpdateListVersions : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(UpdateListVersions, FirstForTheLocalListLastForTheRemoteOne) {
@@ -66,6 +71,11 @@ struct IdentityCase {
   std::vector<Adapter> adapters;
   const char* identity;
 };
+
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeviceIdentities : public ::testing::TestWithParam<IdentityCase> {};
 

@@ -37,6 +37,11 @@ struct DayCase {
   std::vector<std::string> keys;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const DayCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DayBarLines : public ::testing::TestWithParam<DayCase> {};
 
 TEST_P(DayBarLines, KeepOnlyWhatTheGrammarAndTheDateWalkAllow) {

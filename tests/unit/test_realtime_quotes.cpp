@@ -6,6 +6,7 @@
 #include "client/market/kdata_bars.h"
 #include "client/market/quote_service_answers.h"
 #include "client/market/realtime_quote_converter.h"
+#include "tests/support/param_name.h"
 
 namespace velmora::market {
 namespace {
@@ -88,6 +89,10 @@ struct TimeCase {
   bool trading;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) {
+  *os << velmora::testing::spelledName(c.text);
+}
+
 class AShareTradingTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(AShareTradingTime, SessionsIncludeTheirEnds) {
@@ -100,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Times, AShareTradingTime,
                                            TimeCase{"15:00", true}, TimeCase{"15:01", false},
                                            TimeCase{"10:15:59", true}, TimeCase{"2016-08-15 14:00:00", true},
                                            TimeCase{"10:15:", false}, TimeCase{"1015", false}, TimeCase{"", false},
-                                           TimeCase{"ab:cd", false}));
+                                           TimeCase{"ab:cd", false}),
+                         [](const auto& test) { return velmora::testing::spelledName(test.param.text); });
 
 TEST(KDataRequests, PeriodsSizesAndBodies) {
   const std::pair<int, const char*> types[] = {{1, "minute1"},   {-100, "minute1"}, {5, "minute5"}, {15, "minute15"},

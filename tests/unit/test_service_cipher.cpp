@@ -95,6 +95,11 @@ struct PaddingCase {
   std::string kept;
 };
 
+// The case by its name, in the test list and in failure messages.
+void PrintTo(const PaddingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ServicePadding : public ::testing::TestWithParam<PaddingCase> {};
 
 TEST_P(ServicePadding, RemovesOnlyAValidTrailingRun) {
