@@ -122,8 +122,12 @@ bool findWindow(const std::string& caption, Handle owner, std::chrono::milliseco
   if (path.empty()) return false;
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return true;
+    // The socket file is there from bind() on, but a window takes messages
+    // only once it listens: found is what a connect says.
+    if (int fd = connectTo(path); fd >= 0) {
+      ::close(fd);
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

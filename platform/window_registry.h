@@ -29,8 +29,8 @@ std::string windowPath(const std::string& caption, Handle owner);
 // True when a window of that caption and owner is there and accepts.
 bool isWindow(const std::string& caption, Handle owner);
 
-// Looks for the window until it is there or `timeout` has passed (short
-// pauses between tries).
+// Looks for the window until it is there and accepts, or `timeout` has
+// passed (short pauses between tries).
 bool findWindow(const std::string& caption, Handle owner, std::chrono::milliseconds timeout);
 
 // Hands the message over without waiting for the handler.

@@ -103,6 +103,24 @@ TEST_F(WindowRegistry, SendReachesTheHandlerWithTheSenderAndReturnsItsResult) {
   EXPECT_EQ(socket.st_mode & 0777, 0600u);
 }
 
+// A window being made has its socket file from bind() on but refuses
+// messages until listen(): a sender that found it by the file alone would
+// lose its message.
+TEST_F(WindowRegistry, AWindowIsFoundOnlyOnceItTakesMessages) {
+  const std::string path = windows::windowPath("Probe", ::getpid());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_FALSE(windows::findWindow("Probe", ::getpid(), 50ms));
+  EXPECT_FALSE(windows::postMessage("Probe", ::getpid(), 1912, 1, 2));
+  ASSERT_EQ(::listen(fd, 1), 0);
+  EXPECT_TRUE(windows::findWindow("Probe", ::getpid(), 50ms));
+  ::close(fd);
+  ::unlink(path.c_str());
+}
+
 TEST_F(WindowRegistry, MalformedMessagesAreDroppedUnanswered) {
   Received received;
   windows::Window window("Probe", received.handler());
