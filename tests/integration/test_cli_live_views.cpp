@@ -243,9 +243,11 @@ TEST_F(LiveViews, LadderGetsTheBestLevelAndTickRows) {
   EXPECT_TRUE(linesWith({R"({"msg":11108,)", R"("code":"CLN6")", R"("changeFlags":0)"}).size() <
               linesWith({R"({"msg":11108,)", R"("code":"CLN6")"}).size());
 
-  // Forex: a tick row on a price change.
+  // Forex: a tick row on a price change, once the chart shows the contract
+  // (the answer to the first chart command is already there).
+  std::size_t beforeForex = lineCount();
   m_in.push("chart EURUSD");
-  ASSERT_TRUE(saw(R"({"cmd":"chart","result":0})"));
+  ASSERT_TRUE(sawAfter(beforeForex, {R"({"cmd":"chart","result":0})"}, 15s));
   ASSERT_TRUE(m_sandbox.admin("price EURUSD 1.10000").starts_with("ok"));
   EXPECT_TRUE(saw(R"({"chart":"tick","code":"EURUSD","time":")"));
 }
