@@ -484,7 +484,9 @@ TEST_F(DeskAgainstSandbox, TheOrderListKeepsEveryRowAfterTheQueryServerReconnect
   ASSERT_TRUE(eventually([&] { return countOf(m_sandbox.admin("orders demo"), "\"Filled\"") == kFilled; }, 20s));
   auto rows = [&] { return countOf(shownOrderRows(c), ";") + (shownOrderRows(c).empty() ? 0 : 1); };
   ASSERT_TRUE(eventually([&] { return countOf(shownOrderRows(c), ",已成交,") == kFilled; }, 20s)) << shownOrderRows(c);
-  ASSERT_EQ(rows(), kFilled + 1);
+  // The working order's row may come after the fills.
+  ASSERT_TRUE(eventually([&] { return rows() == kFilled + 1; }, 20s))
+      << shownOrderRows(c) << " | " << c.linesWith({R"({"cmd":"order",)"}).back();
 
   int pagesBefore = c.count(R"({"msg":11095)");
   ASSERT_EQ(m_sandbox.admin("drop query demo").rfind("ok", 0), 0u);
