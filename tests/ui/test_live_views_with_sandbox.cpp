@@ -82,6 +82,8 @@ TEST(LiveViewsWithSandbox, ProfitLadderTicksAShareLevelsAndTheTimeShareDay) {
            panel.ordersPage().model().rowText(0).contains(QStringLiteral("已成交"));
   })) << panel.ordersPage().model().rowText(0).toStdString()
       << " | " << boxes.texts.join(" | ").toStdString();
+  // The desk refuses a command while the last one still runs.
+  ASSERT_TRUE(processUntil([&] { return dlg.deskBusyState().isIdle(false); }));
   QTest::mouseClick(panel.positionsPage().button(QStringLiteral("持仓")), Qt::LeftButton);
   const components::PanelListModel& positions = panel.positionsPage().model();
   ASSERT_TRUE(processUntil([&] {

@@ -83,6 +83,10 @@ TEST(TradingPanelWithSandbox, MarketOrderFillsAndThePositionAndFundsShow) {
   EXPECT_TRUE(orders.rowText(0).contains(QStringLiteral(",CLN6,市价,买,")));
   shoot(window, "desk_order_placed.png");
 
+  // The desk refuses a command while the last one still runs (a slow
+  // machine may still be loading after the fill): each waits for idle.
+  auto idle = [&] { return dlg.deskBusyState().isIdle(false); };
+  ASSERT_TRUE(processUntil(idle));
   showTab(panel, components::TradingPanel::kPositionsTab);
   QTest::mouseClick(panel.positionsPage().button(QStringLiteral("持仓")), Qt::LeftButton);
   const components::PanelListModel& positions = panel.positionsPage().model();
@@ -91,10 +95,11 @@ TEST(TradingPanelWithSandbox, MarketOrderFillsAndThePositionAndFundsShow) {
   })) << positions.rowText(0).toStdString();
   shoot(window, "desk_position.png");
 
+  ASSERT_TRUE(processUntil(idle));
   showTab(panel, components::TradingPanel::kFundsTab);
   panel.findChild<QPushButton*>("fundsQueryButton")->click();
-  ASSERT_TRUE(
-      processUntil([&] { return panel.fundsPage().report().text().contains(QStringLiteral("当前可用资金:")); }));
+  ASSERT_TRUE(processUntil([&] { return panel.fundsPage().report().text().contains(QStringLiteral("当前可用资金:")); }))
+      << boxes.texts.join(" | ").toStdString();
   shoot(window, "desk_funds.png");
 
   // Floating and docked again through the panel's own button.
