@@ -105,6 +105,10 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
   // The user: waits for the list, tries a wrong password, then the right one.
   int step = 0;
   QStringList statuses;
+  auto note = [&](const QString& status) {
+    if (statuses.isEmpty() || statuses.back() != status) statuses << status;
+  };
+  bool watching = false;
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
     components::LoginDialog* d = visibleLoginDialog();
@@ -112,8 +116,15 @@ TEST(LoginWithSandbox, WrongPasswordShowsTheTextAndTheDemoAccountLogsIn) {
     auto* servers = d->findChild<QComboBox*>("serverCombo");
     auto* login = d->findChild<QPushButton*>("loginButton");
     auto* password = d->findChild<QLineEdit*>("passwordEdit");
-    QString status = d->findChild<QLabel*>("statusLabel")->text();
-    if (statuses.isEmpty() || statuses.back() != status) statuses << status;
+    auto* label = d->findChild<QLabel*>("statusLabel");
+    // The last status may come and the window end between two looks: the
+    // text it ends with is taken as it ends.
+    if (!watching) {
+      QObject::connect(d, &QDialog::finished, d, [&note, label] { note(label->text()); });
+      watching = true;
+    }
+    QString status = label->text();
+    note(status);
     if (step == 0 && servers->count() == 1 && login->isEnabled()) {
       d->findChild<QLineEdit*>("userEdit")->setText("demo");
       password->setText("wrong");
