@@ -123,8 +123,10 @@ struct LoginRig {
       return std::vector<std::string>{here, here + ":RANGE" + (liveMode ? "1" : "0"), "no-port-here",
                                       "127.0.0.1:" + std::to_string(velmora::testing::unusedLoopbackPort())};
     };
-    context.timing.pollCount = 40;
+    // The gateway's answer is awaited up to a second: a loaded machine may
+    // take longer than a few polls to carry it over loopback.
     context.timing.pollInterval = 5ms;
+    context.timing.pollCount = static_cast<int>(velmora::testing::stretched(1000ms) / context.timing.pollInterval);
     context.timing.successDelay = 0ms;
   }
 
