@@ -32,6 +32,30 @@ constexpr std::array<std::pair<std::string_view, Key>, 12> kKeys{{
     {"stopTime=", Key::Stop},
 }};
 
+// The texts of a quote the push rules write.
+enum class T : std::uint8_t {
+  Last,
+  BidVolume,
+  BidPrice,
+  AskVolume,
+  AskPrice,
+  Volume,
+  CurrentHand,
+  High,
+  Low,
+  Open,
+  PrevClose,
+  Change,
+  ChangePercent,
+  StartTime,
+  StopTime
+};
+
+constexpr std::array<std::string Quote::*, 15> kTexts{
+    &Quote::last,      &Quote::bidVolume,   &Quote::bidPrice,      &Quote::askVolume, &Quote::askPrice,
+    &Quote::volume,    &Quote::currentHand, &Quote::high,          &Quote::low,       &Quote::open,
+    &Quote::prevClose, &Quote::change,      &Quote::changePercent, &Quote::startTime, &Quote::stopTime};
+
 // Most pushes rewrite a text with one of the same length ("45.12" for
 // "45.10", the next stamp of a session): then a plain copy does.
 void assignText(std::string& target, std::string_view value) {
@@ -42,38 +66,126 @@ void assignText(std::string& target, std::string_view value) {
   }
 }
 
-void keepIf(std::string& target, std::string_view value, bool keep) {
+// The push rules below read and write a quote through an accessor: a plain
+// Quote, whose numbers are read from its texts each time, or a listed
+// contract's, whose numbers are kept beside it.
+class QuoteAccess {
+ public:
+  explicit QuoteAccess(Quote& q) : m_q(q) {}
+
+  std::string_view text(T which) const { return field(which); }
+  void set(T which, std::string_view value) { assignText(field(which), value); }
+  void setNumber(T which, std::string_view value, double) { set(which, value); }
+  void setVolume(std::string_view value, std::int64_t) { set(T::Volume, value); }
+  void clear(T which) { field(which).clear(); }
+  void setFixed(T which, double value) { wire::assignFixed(field(which), value); }
+  double number(T which) const { return wire::readNumber(field(which)); }
+  std::int64_t volume() const { return wire::readInteger(m_q.volume); }
+  void flag(std::int32_t bits) { m_q.changeFlags |= bits; }
+
+ protected:
+  std::string& field(T which) const { return m_q.*kTexts[static_cast<std::size_t>(which)]; }
+  Quote& m_q;
+};
+
+// A quote with the numbers of its last, high, low, previous close and
+// volume kept: every write of one of those texts writes its number too.
+class KeptAccess : public QuoteAccess {
+ public:
+  KeptAccess(Quote& q, QuoteNumbers& numbers) : QuoteAccess(q), m_numbers(numbers) {}
+
+  void set(T which, std::string_view value) {
+    assignText(field(which), value);
+    if (double* kept = numberOf(which)) *kept = wire::readNumber(value);
+    if (which == T::Volume) m_numbers.volume = wire::readInteger(value);
+  }
+  void setNumber(T which, std::string_view value, double number) {
+    assignText(field(which), value);
+    *numberOf(which) = number;
+  }
+  void setVolume(std::string_view value, std::int64_t volume) {
+    assignText(m_q.volume, value);
+    m_numbers.volume = volume;
+  }
+  void clear(T which) {
+    field(which).clear();
+    if (double* kept = numberOf(which)) *kept = 0;  // an empty text reads 0
+    if (which == T::Volume) m_numbers.volume = 0;
+  }
+  double number(T which) const {
+    if (const double* kept = numberOf(which)) return *kept;
+    return QuoteAccess::number(which);
+  }
+  std::int64_t volume() const { return m_numbers.volume; }
+
+ private:
+  double* numberOf(T which) const {
+    switch (which) {
+      case T::Last:
+        return &m_numbers.last;
+      case T::High:
+        return &m_numbers.high;
+      case T::Low:
+        return &m_numbers.low;
+      case T::PrevClose:
+        return &m_numbers.prevClose;
+      default:
+        return nullptr;
+    }
+  }
+
+  QuoteNumbers& m_numbers;
+};
+
+template <class Q>
+void keepIf(Q& q, T which, std::string_view value, bool keep) {
   if (keep) {
-    assignText(target, value);
+    q.set(which, value);
   } else {
-    target.clear();
+    q.clear(which);
   }
 }
 
-void applyVolume(Quote& q, std::string_view value) {
-  const std::int64_t old = wire::readInteger(q.volume);
+// A price kept with the number it reads as.
+template <class Q>
+void keepNumberIf(Q& q, T which, std::string_view value, double number, bool keep) {
+  if (keep) {
+    q.setNumber(which, value, number);
+  } else {
+    q.clear(which);
+  }
+}
+
+template <class Q>
+void applyVolume(Q& q, std::string_view value) {
+  const std::int64_t old = q.volume();
   const std::int64_t now = wire::readInteger(value);
   if (now >= 0 && now != 0 && old != 0 && old < now) {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, now - old).ptr;
-    q.currentHand.assign(digits, end);
-    q.changeFlags |= market::kVolumeMoved;  // the hand is positive
+    q.set(T::CurrentHand, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    q.flag(market::kVolumeMoved);  // the hand is positive
   } else {
-    q.currentHand.assign("0");
+    q.set(T::CurrentHand, "0");
   }
-  keepIf(q.volume, value, !value.empty() && now >= 0);
+  if (!value.empty() && now >= 0) {
+    q.setVolume(value, now);
+  } else {
+    q.clear(T::Volume);
+  }
 }
 
-void applyLast(Quote& q, std::string_view value) {
-  if (value != q.last) q.changeFlags |= market::kLastChanged;
+template <class Q>
+void applyLast(Q& q, std::string_view value) {
+  if (value != q.text(T::Last)) q.flag(market::kLastChanged);
   if (value.empty()) {
-    q.last.clear();
+    q.clear(T::Last);
     return;
   }
-  assignText(q.last, value);
-  const double last = wire::readNumber(q.last);
-  if (wire::readNumber(q.high) < last) q.high = q.last;
-  if (wire::readNumber(q.low) > last) q.low = q.last;
+  const double last = wire::readNumber(value);
+  q.setNumber(T::Last, value, last);
+  if (q.number(T::High) < last) q.setNumber(T::High, q.text(T::Last), last);
+  if (q.number(T::Low) > last) q.setNumber(T::Low, q.text(T::Last), last);
 }
 
 // The key of a plain "key=value" item: the item starts with the key and
@@ -96,7 +208,8 @@ const std::pair<std::string_view, Key>* plainKey(std::string_view item) {
 
 // Applies the key rule of the item. True when last or previous close may
 // have changed, so change and change percent need working out again.
-bool applyKeyRule(Quote& q, std::string_view item) {
+template <class Q>
+bool applyKeyRule(Q& q, std::string_view item) {
   std::string removed;
   std::string_view value;
   Key which{};
@@ -116,56 +229,63 @@ bool applyKeyRule(Quote& q, std::string_view item) {
       applyLast(q, value);
       return true;
     case Key::BidVolume:
-      keepIf(q.bidVolume, value, wire::readInteger(value) >= 0);
+      keepIf(q, T::BidVolume, value, wire::readInteger(value) >= 0);
       break;
     case Key::BidPrice:
-      keepIf(q.bidPrice, value, wire::readNumber(value) > 0);
+      keepIf(q, T::BidPrice, value, wire::readNumber(value) > 0);
       break;
     case Key::AskVolume:
-      keepIf(q.askVolume, value, wire::readInteger(value) >= 0);
+      keepIf(q, T::AskVolume, value, wire::readInteger(value) >= 0);
       break;
     case Key::AskPrice:
-      keepIf(q.askPrice, value, wire::readNumber(value) > 0);
+      keepIf(q, T::AskPrice, value, wire::readNumber(value) > 0);
       break;
     case Key::Volume:
       applyVolume(q, value);
       break;
-    case Key::High:
-      keepIf(q.high, value, wire::readNumber(value) > 0);
+    case Key::High: {
+      const double high = wire::readNumber(value);
+      keepNumberIf(q, T::High, value, high, high > 0);
       break;
-    case Key::Low:
-      keepIf(q.low, value, wire::readNumber(value) > 0);
+    }
+    case Key::Low: {
+      const double low = wire::readNumber(value);
+      keepNumberIf(q, T::Low, value, low, low > 0);
       break;
+    }
     case Key::Open:
-      keepIf(q.open, value, !value.empty() && wire::readNumber(value) >= 0);
+      keepIf(q, T::Open, value, !value.empty() && wire::readNumber(value) >= 0);
       break;
-    case Key::PrevClose:
-      keepIf(q.prevClose, value, !value.empty() && wire::readNumber(value) >= 0);
+    case Key::PrevClose: {
+      const double prevClose = wire::readNumber(value);
+      keepNumberIf(q, T::PrevClose, value, prevClose, !value.empty() && prevClose >= 0);
       return true;
+    }
     case Key::Start:
-      q.startTime.assign(value);
+      q.set(T::StartTime, value);
       break;
     case Key::Stop:
-      q.stopTime.assign(value);
+      q.set(T::StopTime, value);
       break;
   }
   return false;
 }
 
 // Change and change percent from last and previous close, each formatted once.
-void updateChange(Quote& q) {
-  if (q.last.empty() || q.prevClose.empty()) {
-    q.change.clear();
-    q.changePercent.clear();
+template <class Q>
+void updateChange(Q& q) {
+  if (q.text(T::Last).empty() || q.text(T::PrevClose).empty()) {
+    q.clear(T::Change);
+    q.clear(T::ChangePercent);
     return;
   }
-  const double prevClose = wire::readNumber(q.prevClose);
-  wire::assignFixed(q.change, wire::readNumber(q.last) - prevClose);
+  const double prevClose = q.number(T::PrevClose);
+  q.setFixed(T::Change, q.number(T::Last) - prevClose);
   if (prevClose == 0) {
-    q.changePercent.clear();
+    q.clear(T::ChangePercent);
   } else {
     // From the change as formatted, as the text a reader sees.
-    wire::assignFixed(q.changePercent, wire::readNumber(q.change) * 100 / prevClose);
+    q.setFixed(T::ChangePercent, wire::readNumber(q.text(T::Change)) * 100 / prevClose);
   }
 }
 
@@ -196,8 +316,9 @@ bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& 
 }  // namespace
 
 void applyPushItem(Quote& q, std::string_view item) {
-  applyKeyRule(q, item);
-  updateChange(q);
+  QuoteAccess access(q);
+  applyKeyRule(access, item);
+  updateChange(access);
 }
 
 std::uint32_t MarketDecoder::find(std::string_view code) const {
@@ -226,6 +347,7 @@ void MarketDecoder::settlePreviousCall() {
     listed.message.latest.pending = 0;
     listed.message.ticks.clear();
   }
+  m_ticks.clear();  // after the lists kept there
   m_changed.clear();
   m_batch.clear();
   m_steps.clear();
@@ -238,7 +360,7 @@ void MarketDecoder::sendBatch() {
 
 // Pushes name contracts all over a long list, and each contract's first
 // touch in a cycle misses the caches three times in a row: its index slot,
-// its row, then the stamp and tick room the row points to. Cursors running
+// its row, then the stamp the row points to. Cursors running
 // ahead of the decoding ask for each in turn, so the misses of many pushes
 // overlap instead of coming one after another. Hints only: a cursor reads
 // the index by hash alone and never changes anything.
@@ -282,7 +404,6 @@ void MarketDecoder::fetchAhead() {
     if (found.row == market::CodeIndex::kNone) continue;
     const market::QuoteMessage& message = m_contracts[found.row].message;
     __builtin_prefetch(message.latest.stamp.data());
-    message.ticks.prefetch();
   }
 }
 
@@ -385,10 +506,11 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   // with every quote it resets, and nothing else changes either.
   q.pending = 1;
   q.changeFlags = 0;
+  KeptAccess access(q, listed.numbers);
   // Change and change percent follow last and previous close only; the
   // quote always holds them worked out, so other items leave them be.
-  if (applyKeyRule(q, item)) updateChange(q);
-  if (q.changeFlags != 0) listed.message.ticks.push_back(q);
+  if (applyKeyRule(access, item)) updateChange(access);
+  if (q.changeFlags != 0) listed.message.ticks.push_back(q, m_ticks);
   listed.cycleFlags |= q.changeFlags;
   if (!listed.queued) {
     listed.queued = true;
@@ -434,6 +556,7 @@ void MarketDecoder::contractList(std::string_view text) {
     market::QuoteMessage& message = m_contracts[row].message;
     Quote& q = message.latest;
     q = Quote{};
+    m_contracts[row].numbers = QuoteNumbers{};
     q.code = entry.code;
     q.name = entry.name;
     message.stale = m_stale ? 1 : 0;

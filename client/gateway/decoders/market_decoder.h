@@ -29,6 +29,16 @@ struct StampedText {
 // The steps a call returns are the decoder's own and so are the quote
 // messages its 11108 batch points to: both hold still until the next call,
 // so a cycle allocates nothing once the decoder has grown to its feed.
+// readNumber / readInteger of a quote's texts of the same names, kept so
+// pushes do not read them again every time.
+struct QuoteNumbers {
+  double last = 0;
+  double high = 0;
+  double low = 0;
+  double prevClose = 0;
+  std::int64_t volume = 0;
+};
+
 class MarketDecoder {
  public:
   explicit MarketDecoder(std::int32_t connectionId) : m_connectionId(connectionId) {}
@@ -60,8 +70,9 @@ class MarketDecoder {
  private:
   // What pushes touch. The list entries live apart: every line a row
   // spans is one more miss on a push's first touch.
-  struct Listed {
+  struct alignas(64) Listed {
     market::QuoteMessage message;  // latest is the contract's quote; ticks are this cycle's
+    QuoteNumbers numbers;          // what its texts read as
     std::int32_t cycleFlags = 0;   // what moved this cycle (the message's change flags)
     bool queued = false;           // in m_changed
   };
@@ -83,6 +94,7 @@ class MarketDecoder {
   std::vector<std::size_t> m_changed;                // contracts pushed this cycle, in first-push order
   std::vector<const market::QuoteMessage*> m_batch;  // what the last 11108 carries
   DecoderSteps m_steps;                              // what the last call returned
+  market::TickArena m_ticks;                         // the ticks of the last call's messages
 
   // How far the current cycle has come: the pushes decoded, and three
   // cursors running ahead of them over the pushes still to come (see
