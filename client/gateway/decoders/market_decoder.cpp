@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "client/gateway/decoders/reply_fields.h"
@@ -390,6 +391,7 @@ void MarketDecoder::fetchAhead() {
     a.pos = end + 1;
     if (!found.named) continue;
     found.hash = market::codeHash(code);
+    found.lines = linesTouched(text.substr(pos, end - pos));
     m_index.prefetch(found.hash);
   }
   for (; a.guessed < a.hashed && a.guessed < a.decoded + kGuessAhead; ++a.guessed) {
@@ -397,13 +399,71 @@ void MarketDecoder::fetchAhead() {
     found.row = found.named ? m_index.guess(found.hash) : market::CodeIndex::kNone;
     if (found.row == market::CodeIndex::kNone) continue;
     const char* at = reinterpret_cast<const char*>(&m_contracts[found.row]);
-    for (std::size_t line = 0; line < sizeof(Listed); line += 64) __builtin_prefetch(at + line);
+    for (std::uint32_t lines = found.lines; lines != 0; lines &= lines - 1) {
+      __builtin_prefetch(at + 64 * static_cast<unsigned>(__builtin_ctz(lines)));
+    }
   }
   for (; a.opened < a.guessed && a.opened < a.decoded + kOpenAhead; ++a.opened) {
     const Ahead::Found& found = a.found[a.opened % Ahead::kRing];
     if (found.row == market::CodeIndex::kNone) continue;
     const market::QuoteMessage& message = m_contracts[found.row].message;
     __builtin_prefetch(message.latest.stamp.data());
+  }
+}
+
+// The cache lines of a row a push of the item (what follows the code)
+// touches, a bit each: a price or volume that may take a tick reads the
+// whole quote; the book and the day's range write one or two texts.
+std::uint32_t MarketDecoder::linesTouched(std::string_view rest) {
+  struct Lines {
+    std::uint32_t whole = 0;
+    std::uint32_t always = 0;
+    std::uint32_t bid = 0;
+    std::uint32_t ask = 0;
+    std::uint32_t range = 0;
+    std::uint32_t open = 0;
+    std::uint32_t times = 0;
+  };
+  static const Lines kLines = [] {
+    static_assert(sizeof(Listed) <= 64 * 32);
+    const auto row = std::make_unique<Listed>();
+    const char* base = reinterpret_cast<const char*>(row.get());
+    auto of = [&](const void* member, std::size_t size) {
+      const auto first = static_cast<std::size_t>(static_cast<const char*>(member) - base);
+      std::uint32_t lines = 0;
+      for (std::size_t line = first / 64; line <= (first + size - 1) / 64; ++line) lines |= 1u << line;
+      return lines;
+    };
+    const Quote& q = row->message.latest;
+    Lines l;
+    l.whole = of(base, sizeof(Listed));
+    l.always = of(&q.stamp, sizeof q.stamp) | of(&q.code, sizeof q.code) | of(&q.pending, sizeof q.pending) |
+               of(&q.changeFlags, sizeof q.changeFlags) | of(&row->message.ticks, sizeof row->message.ticks) |
+               of(&row->numbers, sizeof row->numbers) | of(&row->cycleFlags, sizeof row->cycleFlags) |
+               of(&row->queued, sizeof row->queued);
+    l.bid = of(&q.bidVolume, sizeof q.bidVolume) | of(&q.bidPrice, sizeof q.bidPrice);
+    l.ask = of(&q.askVolume, sizeof q.askVolume) | of(&q.askPrice, sizeof q.askPrice);
+    l.range = of(&q.high, sizeof q.high) | of(&q.low, sizeof q.low);
+    l.open = of(&q.open, sizeof q.open);
+    l.times = of(&q.startTime, sizeof q.startTime) | of(&q.stopTime, sizeof q.stopTime);
+    return l;
+  }();
+  if (rest.size() < 3 || rest[0] != '[') return kLines.whole;
+  switch (rest[1]) {
+    case 'b':
+      return kLines.always | kLines.bid;
+    case 'a':
+      return kLines.always | kLines.ask;
+    case 'h':
+      return kLines.always | kLines.range;
+    case 'l':
+      return rest[2] == 'o' ? kLines.always | kLines.range : kLines.whole;
+    case 'o':
+      return kLines.always | kLines.open;
+    case 's':
+      return kLines.always | kLines.times;
+    default:
+      return kLines.whole;
   }
 }
 

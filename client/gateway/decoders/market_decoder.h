@@ -84,6 +84,7 @@ class MarketDecoder {
   std::uint32_t find(std::string_view code) const;
   void sendBatch();
   void fetchAhead();
+  static std::uint32_t linesTouched(std::string_view rest);
 
   std::int32_t m_connectionId;
   bool m_stale = false;
@@ -105,7 +106,8 @@ class MarketDecoder {
       const char* code = nullptr;  // where the piece's code starts
       std::uint64_t hash = 0;
       std::uint32_t row = market::CodeIndex::kNone;
-      bool named = false;  // the piece names a code
+      std::uint32_t lines = 0;  // of the row, to fetch
+      bool named = false;       // the piece names a code
     };
     std::span<const StampedText> messages;
     std::size_t message = 0;
