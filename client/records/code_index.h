@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,34 @@ namespace velmora::market {
 
 // A hash of a code text, quick for the short codes contracts have.
 std::uint64_t codeHash(std::string_view code);
+
+// Whether two texts are equal, without a call for short ones: loads that
+// overlap cover a text of up to 16 bytes in two.
+inline bool sameText(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  auto load8 = [](const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  auto load4 = [](const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  if (size > 16) return std::memcmp(a.data(), b.data(), size) == 0;
+  if (size >= 8) {
+    return ((load8(a.data()) ^ load8(b.data())) | (load8(a.data() + size - 8) ^ load8(b.data() + size - 8))) == 0;
+  }
+  if (size >= 4) {
+    return ((load4(a.data()) ^ load4(b.data())) | (load4(a.data() + size - 4) ^ load4(b.data() + size - 4))) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // Open-addressing table from a code to a row number. A slot is eight bytes,
 // 32 bits of the code's hash and the row, so a table for ten thousand codes
@@ -35,7 +64,7 @@ class CodeIndex {
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& slot = m_slots[i];
       if (slot.row == kNone) return kNone;
-      if (slot.tag == tag && codeOf(slot.row) == code) return slot.row;
+      if (slot.tag == tag && sameText(codeOf(slot.row), code)) return slot.row;
     }
   }
 

@@ -68,8 +68,11 @@ const char* readText(const char* in, std::string& text) {
 }  // namespace
 
 std::size_t packedSize(const Quote& q) {
-  std::size_t size = kFixedPart;
-  for (auto field : kNamed) size += textSize(q.*field);
+  std::size_t size = kFixedPart + kNamed.size();
+  for (auto field : kNamed) {
+    const std::size_t text = (q.*field).size();
+    size += text + (text < kLongText ? 0 : sizeof(std::uint32_t));
+  }
   if (!q.levels.unset()) {
     for (const auto& level : q.levels) size += textSize(level);
   }
@@ -82,6 +85,29 @@ char* packQuote(const Quote& q, char* out) {
   std::memcpy(out, &q.changeFlags, sizeof q.changeFlags);
   out += sizeof q.changeFlags;
   for (auto field : kNamed) out = writeText(q.*field, out);
+  if (!q.levels.unset()) {
+    for (const auto& level : q.levels) out = writeText(level, out);
+  }
+  return out;
+}
+
+char* packQuoteInRoom(const Quote& q, char* out) {
+  *out++ = static_cast<char>(q.pending);
+  *out++ = q.levels.unset() ? 0 : 1;
+  std::memcpy(out, &q.changeFlags, sizeof q.changeFlags);
+  out += sizeof q.changeFlags;
+  for (auto field : kNamed) {
+    const std::string& text = q.*field;
+    const std::size_t size = text.size();
+    if (size < kPackSlack) {
+      // A string's bytes are readable up to its room, at least 16 bytes.
+      *out = static_cast<char>(size);
+      std::memcpy(out + 1, text.data(), kPackSlack);
+      out += 1 + size;
+    } else {
+      out = writeText(text, out);
+    }
+  }
   if (!q.levels.unset()) {
     for (const auto& level : q.levels) out = writeText(level, out);
   }

@@ -14,6 +14,10 @@ namespace velmora::market {
 std::size_t packedSize(const Quote& q);
 // Writes packedSize(q) bytes at out; returns the end.
 char* packQuote(const Quote& q, char* out);
+// The same into room of packedSize(q) + kPackSlack bytes, quicker: short
+// texts are copied a fixed width at a time, which may write past the end.
+inline constexpr std::size_t kPackSlack = 16;
+char* packQuoteInRoom(const Quote& q, char* out);
 // Reads one packed quote at in into q; returns its end.
 const char* unpackQuote(const char* in, Quote& q);
 

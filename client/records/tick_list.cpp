@@ -100,9 +100,9 @@ char* TickList::ownRoom(std::size_t bytes) {
 void TickList::push_back(const Quote& q) {
   if (m_arena != nullptr) *this = TickList(*this);  // its own ticks from now on
   const std::size_t size = packedSize(q);
-  char* at = ownRoom(kLengthBytes + size);
+  char* at = ownRoom(kLengthBytes + size + kPackSlack);
   writeWord(at, static_cast<std::uint32_t>(size));
-  packQuote(q, at + kLengthBytes);
+  packQuoteInRoom(q, at + kLengthBytes);
   m_used += static_cast<std::uint32_t>(kLengthBytes + size);
   ++m_count;
 }
@@ -115,11 +115,13 @@ void TickList::push_back(const Quote& q, TickArena& arena) {
   const std::size_t size = packedSize(q);
   const std::size_t start = arena.m_used;
   const std::size_t needed = start + kLinkBytes + kLengthBytes + size;
-  if (needed > arena.m_bytes.size()) arena.m_bytes.resize(std::max(needed, arena.m_bytes.size() * 2));
+  if (needed + kPackSlack > arena.m_bytes.size()) {
+    arena.m_bytes.resize(std::max(needed + kPackSlack, arena.m_bytes.size() * 2));
+  }
   char* at = arena.m_bytes.data() + start;
   writeWord(at, 0);
   writeWord(at + kLinkBytes, static_cast<std::uint32_t>(size));
-  packQuote(q, at + kLinkBytes + kLengthBytes);
+  packQuoteInRoom(q, at + kLinkBytes + kLengthBytes);
   arena.m_used = needed;
   const auto offset = static_cast<std::uint32_t>(start);
   if (m_count == 0) {

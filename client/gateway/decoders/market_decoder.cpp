@@ -57,11 +57,29 @@ constexpr std::array<std::string Quote::*, 15> kTexts{
     &Quote::volume,    &Quote::currentHand, &Quote::high,          &Quote::low,       &Quote::open,
     &Quote::prevClose, &Quote::change,      &Quote::changePercent, &Quote::startTime, &Quote::stopTime};
 
+// Texts are a few bytes: fixed-size copies that overlap beat a call.
+void copyShort(char* out, const char* from, std::size_t size) {
+  if (size >= 16) {
+    std::memcpy(out, from, 16);
+    std::memcpy(out + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  }
+}
+
 // Most pushes rewrite a text with one of the same length ("45.12" for
 // "45.10", the next stamp of a session): then a plain copy does.
 void assignText(std::string& target, std::string_view value) {
-  if (target.size() == value.size()) {
-    if (!value.empty()) std::memcpy(target.data(), value.data(), value.size());
+  if (target.size() == value.size() && value.size() <= 32) {
+    copyShort(target.data(), value.data(), value.size());
   } else {
     target.assign(value);
   }
@@ -178,7 +196,7 @@ void applyVolume(Q& q, std::string_view value) {
 
 template <class Q>
 void applyLast(Q& q, std::string_view value) {
-  if (value != q.text(T::Last)) q.flag(market::kLastChanged);
+  if (!market::sameText(value, q.text(T::Last))) q.flag(market::kLastChanged);
   if (value.empty()) {
     q.clear(T::Last);
     return;
@@ -202,7 +220,7 @@ const std::pair<std::string_view, Key>* plainKey(std::string_view item) {
   if (equals == std::string_view::npos) return nullptr;
   const std::string_view head = item.substr(0, equals + 1);
   for (const auto& key : kKeys) {
-    if (key.first.size() == head.size() && key.first[0] == head[0] && key.first == head) return &key;
+    if (key.first[0] == head[0] && market::sameText(key.first, head)) return &key;
   }
   return nullptr;
 }
