@@ -25,8 +25,23 @@ std::uint64_t codeHash(std::string_view code) {
     std::memcpy(&word, code.data() + i, 8);
     h = mix(h ^ word);
   }
+  // The last bytes by whole loads that end at the text's end, without a
+  // call for the odd length.
+  const std::size_t left = code.size() - i;
   std::uint64_t rest = 0;
-  if (i < code.size()) std::memcpy(&rest, code.data() + i, code.size() - i);
+  if (left != 0 && code.size() >= 8) {
+    std::memcpy(&rest, code.data() + code.size() - 8, 8);
+    rest >>= 8 * (8 - left);
+  } else if (left >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, code.data(), 4);
+    std::memcpy(&high, code.data() + left - 4, 4);
+    rest = low | static_cast<std::uint64_t>(high) << 32;
+  } else if (left != 0) {
+    for (std::size_t k = 0; k < left; ++k)
+      rest |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[k])) << (8 * k);
+  }
   return mix(h ^ rest);
 }
 

@@ -104,6 +104,11 @@ char* packQuoteInRoom(const Quote& q, char* out) {
       *out = static_cast<char>(size);
       std::memcpy(out + 1, text.data(), kPackSlack);
       out += 1 + size;
+    } else if (size <= 2 * kPackSlack) {
+      *out = static_cast<char>(size);
+      std::memcpy(out + 1, text.data(), kPackSlack);
+      std::memcpy(out + 1 + size - kPackSlack, text.data() + size - kPackSlack, kPackSlack);
+      out += 1 + size;
     } else {
       out = writeText(text, out);
     }

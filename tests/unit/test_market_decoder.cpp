@@ -157,6 +157,12 @@ TEST(MarketPushItems, KeyRulesAndChange) {
       {"startTime=06:00", &Quote::startTime, "06:00"},
       {"stopTime=", &Quote::stopTime, ""},
       {"lP=", &Quote::last, ""},
+      // a second "=" makes the item not plain: the key is taken out wherever it is
+      {"lP=1=2", &Quote::last, "1=2"},
+      {"openPrice=5=", &Quote::open, "5="},
+      {"stopTime=16:00", &Quote::stopTime, "16:00"},
+      {"aS=3", &Quote::askVolume, "3"},
+      {"lowPrice=44", &Quote::low, "44"},
   };
   for (const auto& c : cases) {
     Quote q;

@@ -207,22 +207,54 @@ void applyLast(Q& q, std::string_view value) {
   if (q.number(T::Low) > last) q.setNumber(T::Low, q.text(T::Last), last);
 }
 
+// The first c at or behind pos, or npos. Push pieces are a few dozen
+// bytes: a plain loop beats a library call.
+std::size_t findChar(std::string_view text, char c, std::size_t pos) {
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == c) return pos;
+  }
+  return std::string_view::npos;
+}
+
 // The key of a plain "key=value" item: the item starts with the key and
 // holds no other "=". No key ends another key, so then no other key can be
-// inside the item and the value is simply the rest. Null otherwise.
+// inside the item and the value is simply the rest. Null otherwise. No key
+// starts another either, so the first two letters tell which key it can be.
 const std::pair<std::string_view, Key>* plainKey(std::string_view item) {
-  std::size_t equals = std::string_view::npos;
-  for (std::size_t i = 0; i < item.size(); ++i) {
-    if (item[i] != '=') continue;
-    if (equals != std::string_view::npos) return nullptr;
-    equals = i;
+  if (item.size() < 3) return nullptr;
+  std::size_t at = 0;
+  switch (item[0]) {
+    case 'l':
+      at = item[1] == 'P' ? 0 : 7;
+      break;
+    case 'b':
+      at = item[1] == 'S' ? 1 : 2;
+      break;
+    case 'a':
+      at = item[1] == 'S' ? 3 : 4;
+      break;
+    case 'v':
+      at = 5;
+      break;
+    case 'h':
+      at = 6;
+      break;
+    case 'o':
+      at = 8;
+      break;
+    case 'c':
+      at = 9;
+      break;
+    case 's':
+      at = item[2] == 'a' ? 10 : 11;
+      break;
+    default:
+      return nullptr;
   }
-  if (equals == std::string_view::npos) return nullptr;
-  const std::string_view head = item.substr(0, equals + 1);
-  for (const auto& key : kKeys) {
-    if (key.first[0] == head[0] && market::sameText(key.first, head)) return &key;
-  }
-  return nullptr;
+  const auto& key = kKeys[at];
+  if (item.size() < key.first.size() || !market::sameText(item.substr(0, key.first.size()), key.first)) return nullptr;
+  if (findChar(item, '=', key.first.size()) != std::string_view::npos) return nullptr;
+  return &key;
 }
 
 // Applies the key rule of the item. True when last or previous close may
@@ -306,15 +338,6 @@ void updateChange(Q& q) {
     // From the change as formatted, as the text a reader sees.
     q.setFixed(T::ChangePercent, wire::readNumber(q.text(T::Change)) * 100 / prevClose);
   }
-}
-
-// The first c at or behind pos, or npos. Push pieces are a few dozen
-// bytes: a plain loop beats a library call.
-std::size_t findChar(std::string_view text, char c, std::size_t pos) {
-  for (; pos < text.size(); ++pos) {
-    if (text[pos] == c) return pos;
-  }
-  return std::string_view::npos;
 }
 
 // The first '[' ... ']' pair at or behind pos; false when there is none, or
