@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "client/gateway/decoders/reply_fields.h"
+
+#include <sys/mman.h>
 
 namespace velmora::gateway {
 
@@ -356,6 +360,29 @@ bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& 
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+}  // namespace
+
+void* allocateBytes(std::size_t bytes, std::size_t alignment) {
+  if (bytes < kHugePage) return ::operator new (bytes, std::align_val_t{alignment});
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are small
+  return p;
+}
+
+void freeBytes(void* p, std::size_t bytes, std::size_t alignment) {
+  if (bytes < kHugePage) {
+    ::operator delete (p, std::align_val_t{alignment});
+  } else {
+    std::free(p);
+  }
+}
 
 void applyPushItem(Quote& q, std::string_view item) {
   QuoteAccess access(q);

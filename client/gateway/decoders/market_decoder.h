@@ -39,6 +39,25 @@ struct QuoteNumbers {
   std::int64_t volume = 0;
 };
 
+void* allocateBytes(std::size_t bytes, std::size_t alignment);
+void freeBytes(void* p, std::size_t bytes, std::size_t alignment);
+
+// Memory for a large table read at random: in huge pages where the system
+// gives them, so reaching a row needs no page walk of its own.
+template <class T>
+struct HugePageAllocator {
+  using value_type = T;
+  HugePageAllocator() = default;
+  template <class U>
+  HugePageAllocator(const HugePageAllocator<U>&) {}  // NOLINT: converting as allocators do
+  T* allocate(std::size_t n) { return static_cast<T*>(allocateBytes(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, std::size_t n) { freeBytes(p, n * sizeof(T), alignof(T)); }
+  template <class U>
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+};
+
 class MarketDecoder {
  public:
   explicit MarketDecoder(std::int32_t connectionId) : m_connectionId(connectionId) {}
@@ -89,13 +108,13 @@ class MarketDecoder {
   std::int32_t m_connectionId;
   bool m_stale = false;
   market::MarketInfo m_header;
-  std::vector<Listed> m_contracts;                   // in the order first listed
-  std::vector<market::ContractListEntry> m_entries;  // the same rows' list entries
-  market::CodeIndex m_index;                         // code -> position in m_contracts
-  std::vector<std::size_t> m_changed;                // contracts pushed this cycle, in first-push order
-  std::vector<const market::QuoteMessage*> m_batch;  // what the last 11108 carries
-  DecoderSteps m_steps;                              // what the last call returned
-  market::TickArena m_ticks;                         // the ticks of the last call's messages
+  std::vector<Listed, HugePageAllocator<Listed>> m_contracts;  // in the order first listed
+  std::vector<market::ContractListEntry> m_entries;            // the same rows' list entries
+  market::CodeIndex m_index;                                   // code -> position in m_contracts
+  std::vector<std::size_t> m_changed;                          // contracts pushed this cycle, in first-push order
+  std::vector<const market::QuoteMessage*> m_batch;            // what the last 11108 carries
+  DecoderSteps m_steps;                                        // what the last call returned
+  market::TickArena m_ticks;                                   // the ticks of the last call's messages
 
   // How far the current cycle has come: the pushes decoded, and three
   // cursors running ahead of them over the pushes still to come (see
