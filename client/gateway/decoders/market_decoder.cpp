@@ -505,10 +505,11 @@ std::uint32_t MarketDecoder::linesTouched(std::string_view rest) {
     const Quote& q = row->message.latest;
     Lines l;
     l.whole = of(base, sizeof(Listed));
-    l.always = of(&q.stamp, sizeof q.stamp) | of(&q.code, sizeof q.code) | of(&q.pending, sizeof q.pending) |
-               of(&q.changeFlags, sizeof q.changeFlags) | of(&row->message.ticks, sizeof row->message.ticks) |
-               of(&row->numbers, sizeof row->numbers) | of(&row->cycleFlags, sizeof row->cycleFlags) |
-               of(&row->queued, sizeof row->queued);
+    // A code of up to eight bytes is read from its first line only.
+    const std::size_t codeHead = sizeof(char*) + sizeof(std::size_t) + 8;
+    l.always = of(&q.stamp, sizeof q.stamp) | of(&q.code, codeHead) | of(&q.pending, sizeof q.pending) |
+               of(&q.changeFlags, sizeof q.changeFlags) | of(&row->numbers, sizeof row->numbers) |
+               of(&row->cycleFlags, sizeof row->cycleFlags) | of(&row->queued, sizeof row->queued);
     l.bid = of(&q.bidVolume, sizeof q.bidVolume) | of(&q.bidPrice, sizeof q.bidPrice);
     l.ask = of(&q.askVolume, sizeof q.askVolume) | of(&q.askPrice, sizeof q.askPrice);
     l.range = of(&q.high, sizeof q.high) | of(&q.low, sizeof q.low);
