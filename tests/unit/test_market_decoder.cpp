@@ -282,3 +282,17 @@ TEST_F(MarketDecoderCycle, TicksAndTheLatestQuoteMatchTheRulesAppliedItemByItem)
   for (std::size_t i = 0; i < expectedTicks.size(); ++i) EXPECT_EQ(m.ticks[i], expectedTicks[i]) << i;
   EXPECT_TRUE(quoteAt(cycle({"[CLM6][bS=1]@"}), 0).ticks.empty());  // the next cycle starts without ticks
 }
+
+// The ticks of a cycle are kept together until the next call; a message
+// copied out of the batch keeps its own.
+TEST_F(MarketDecoderCycle, ACopiedMessageKeepsItsTicksAfterLaterCycles) {
+  auto steps = cycle({"[CLM6][lP=45.1]@[CLN6][lP=50]@[CLM6][lP=45.2]@"});
+  const QuoteMessage copy = quoteAt(steps, 0);
+  for (int i = 0; i < 3; ++i)
+    cycle({"[CLM6][lP=4" + std::to_string(i) + "]@[CLN6][volume=1" + std::to_string(i) + "]@"});
+  ASSERT_EQ(copy.ticks.size(), 2u);
+  EXPECT_EQ(copy.ticks[0].last, "45.1");
+  EXPECT_EQ(copy.ticks[1].last, "45.2");
+  EXPECT_EQ(copy.ticks[1].code, "CLM6");
+  EXPECT_EQ(copy.latest.last, "45.2");
+}
