@@ -296,3 +296,16 @@ TEST_F(MarketDecoderCycle, ACopiedMessageKeepsItsTicksAfterLaterCycles) {
   EXPECT_EQ(copy.ticks[1].code, "CLM6");
   EXPECT_EQ(copy.latest.last, "45.2");
 }
+
+TEST(MarketDecoderMoves, AMovedDecodersLastBatchStillReadsItsTicks) {
+  MarketDecoder decoder(1);
+  std::vector<StampedText> list{{kStamp, kList}};
+  decoder.decodeCycle(list);
+  std::vector<StampedText> pushes{{kStamp, "[CLM6][lP=45.1]@[CLM6][lP=45.2]@"}};
+  const DecoderSteps steps = decoder.decodeCycle(pushes);
+  MarketDecoder moved = std::move(decoder);
+  const QuoteMessage& m = quoteAt(steps, 0);
+  ASSERT_EQ(m.ticks.size(), 2u);
+  EXPECT_EQ(m.ticks[1].last, "45.2");
+  EXPECT_EQ(moved.quote("CLM6"), &m.latest);
+}

@@ -11,8 +11,6 @@
 
 #include "client/gateway/decoders/reply_fields.h"
 
-#include <sys/mman.h>
-
 namespace velmora::gateway {
 
 namespace {
@@ -361,29 +359,6 @@ bool nextBracketItem(std::string_view text, std::size_t& pos, std::string_view& 
 
 }  // namespace
 
-namespace {
-
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-
-}  // namespace
-
-void* allocateBytes(std::size_t bytes, std::size_t alignment) {
-  if (bytes < kHugePage) return ::operator new (bytes, std::align_val_t{alignment});
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = std::aligned_alloc(kHugePage, rounded);
-  if (p == nullptr) throw std::bad_alloc();
-  ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are small
-  return p;
-}
-
-void freeBytes(void* p, std::size_t bytes, std::size_t alignment) {
-  if (bytes < kHugePage) {
-    ::operator delete (p, std::align_val_t{alignment});
-  } else {
-    std::free(p);
-  }
-}
-
 void applyPushItem(Quote& q, std::string_view item) {
   QuoteAccess access(q);
   applyKeyRule(access, item);
@@ -416,7 +391,7 @@ void MarketDecoder::settlePreviousCall() {
     listed.message.latest.pending = 0;
     listed.message.ticks.clear();
   }
-  m_ticks.clear();  // after the lists kept there
+  m_ticks->clear();  // after the lists kept there
   m_changed.clear();
   m_batch.clear();
   m_steps.clear();
@@ -639,7 +614,7 @@ void MarketDecoder::push(std::string_view stamp, std::string_view piece) {
   // Change and change percent follow last and previous close only; the
   // quote always holds them worked out, so other items leave them be.
   if (applyKeyRule(access, item)) updateChange(access);
-  if (q.changeFlags != 0) listed.message.ticks.push_back(q, m_ticks);
+  if (q.changeFlags != 0) listed.message.ticks.push_back(q, *m_ticks);
   listed.cycleFlags |= q.changeFlags;
   if (!listed.queued) {
     listed.queued = true;

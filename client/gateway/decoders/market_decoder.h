@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/gateway/decoders/decoder_steps.h"
+#include "client/gateway/decoders/huge_page_allocator.h"
 #include "client/records/code_index.h"
 #include "client/records/contract_list.h"
 #include "client/records/market_info.h"
@@ -21,14 +23,6 @@ struct StampedText {
   std::string_view text;
 };
 
-// The decoder of one market data connection, with the state it keeps for
-// the life of its reader: the contract list and header, one quote message
-// per listed contract (the contract's quote and the ticks of the current
-// cycle) and the stale flag. Used by that reader thread only.
-//
-// The steps a call returns are the decoder's own and so are the quote
-// messages its 11108 batch points to: both hold still until the next call,
-// so a cycle allocates nothing once the decoder has grown to its feed.
 // readNumber / readInteger of a quote's texts of the same names, kept so
 // pushes do not read them again every time.
 struct QuoteNumbers {
@@ -39,25 +33,15 @@ struct QuoteNumbers {
   std::int64_t volume = 0;
 };
 
-void* allocateBytes(std::size_t bytes, std::size_t alignment);
-void freeBytes(void* p, std::size_t bytes, std::size_t alignment);
-
-// Memory for a large table read at random: in huge pages where the system
-// gives them, so reaching a row needs no page walk of its own.
-template <class T>
-struct HugePageAllocator {
-  using value_type = T;
-  HugePageAllocator() = default;
-  template <class U>
-  HugePageAllocator(const HugePageAllocator<U>&) {}  // NOLINT: converting as allocators do
-  T* allocate(std::size_t n) { return static_cast<T*>(allocateBytes(n * sizeof(T), alignof(T))); }
-  void deallocate(T* p, std::size_t n) { freeBytes(p, n * sizeof(T), alignof(T)); }
-  template <class U>
-  bool operator==(const HugePageAllocator<U>&) const {
-    return true;
-  }
-};
-
+// The decoder of one market data connection, with the state it keeps for
+// the life of its reader: the contract list and header, one quote message
+// per listed contract (the contract's quote and the ticks of the current
+// cycle) and the stale flag. Used by that reader thread only.
+//
+// The steps a call returns are the decoder's own and so are the quote
+// messages its 11108 batch points to, with their ticks (kept together for
+// the cycle): all hold still until the next call, so a cycle allocates
+// nothing once the decoder has grown to its feed.
 class MarketDecoder {
  public:
   explicit MarketDecoder(std::int32_t connectionId) : m_connectionId(connectionId) {}
@@ -114,7 +98,9 @@ class MarketDecoder {
   std::vector<std::size_t> m_changed;                          // contracts pushed this cycle, in first-push order
   std::vector<const market::QuoteMessage*> m_batch;            // what the last 11108 carries
   DecoderSteps m_steps;                                        // what the last call returned
-  market::TickArena m_ticks;                                   // the ticks of the last call's messages
+  // The ticks of the last call's messages, in one place however the
+  // decoder moves: the messages point to it.
+  std::unique_ptr<market::TickArena> m_ticks = std::make_unique<market::TickArena>();
 
   // How far the current cycle has come: the pushes decoded, and three
   // cursors running ahead of them over the pushes still to come (see
