@@ -46,7 +46,8 @@ std::uint64_t codeHash(std::string_view code) {
 }
 
 void CodeIndex::reserve(std::size_t codes) {
-  const std::size_t wanted = std::bit_ceil(codes * 2 < 16 ? std::size_t{16} : codes * 2);
+  const std::size_t least = codes * 4 / 3 + 1;
+  const std::size_t wanted = std::bit_ceil(least < 16 ? std::size_t{16} : least);
   if (wanted > m_slots.size()) rehash(wanted);
 }
 

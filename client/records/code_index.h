@@ -89,7 +89,7 @@ class CodeIndex {
   // row keeps it); returns the row the code now has.
   template <class CodeOf>
   std::uint32_t insert(std::string_view code, std::uint64_t hash, std::uint32_t row, const CodeOf& codeOf) {
-    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    if ((m_used + 1) * 4 > m_slots.size() * 3) grow();
     const std::uint32_t tag = tagOf(hash);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
@@ -115,7 +115,10 @@ class CodeIndex {
   void rehash(std::size_t slots);
   void grow() { rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
 
-  std::vector<Slot> m_slots;  // a power of two in size, at most half used
+  // A power of two in size, at most three quarters used: eight slots share
+  // a cache line, so a probe past the first slot rarely costs a miss, and
+  // the smaller table stays nearer the core.
+  std::vector<Slot> m_slots;
   std::size_t m_used = 0;
 };
 
