@@ -35,13 +35,19 @@ TickList& TickList::operator=(const TickList& other) {
     if (other.m_used != 0) std::memcpy(m_own.data(), other.m_own.data(), other.m_used);
     m_used = other.m_used;
   } else {
-    // A copy keeps its own ticks: the arena is the cycle's only.
+    // A copy keeps its own ticks: the arena is the cycle's only. One walk
+    // along the links for the size, one for the copy.
+    const char* arena = other.m_arena->m_bytes.data();
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < other.m_count; ++i) bytes += kLengthBytes + readWord(other.tickAt(i));
+    std::uint32_t link = other.m_first;
+    for (std::size_t i = 0; i < other.m_count; ++i, link = readWord(arena + link)) {
+      bytes += kLengthBytes + readWord(arena + link + kLinkBytes);
+    }
     if (m_own.size() < bytes) m_own.resize(bytes);
     std::size_t at = 0;
-    for (std::size_t i = 0; i < other.m_count; ++i) {
-      const char* tick = other.tickAt(i);
+    link = other.m_first;
+    for (std::size_t i = 0; i < other.m_count; ++i, link = readWord(arena + link)) {
+      const char* tick = arena + link + kLinkBytes;
       const std::size_t size = kLengthBytes + readWord(tick);
       std::memcpy(m_own.data() + at, tick, size);
       at += size;
