@@ -1,9 +1,13 @@
 // The quote board under load: the real main window, store, handlers and
 // board on the offscreen platform; a feeder thread hands quotes to the hub
-// as a reader does (blocking send of 11108) at a fixed rate for N contracts.
+// at a fixed rate for N contracts. Two feeds:
+//   direct:  one 11108 send of a single quote message per quote;
+//   gateway: a gateway market reader's path, i.e. texts into a real market
+//            decoder (one reader cycle takes every quote due by then) and
+//            its steps through the real decoder outlet.
 //
 // Per run it prints
-//   board rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D feeder=F% wakeups=W/s
+//   board feed=F rows=N rate=R busy=B% p50=Xms p99=Yms dropped=D feeder=F% wakeups=W/s
 // busy: the GUI thread's CPU time over the wall time of the run; p50/p99: from the
 // feeder's hand-over to the paint of the cell that shows the value (painted
 // cells only: one quote in ten goes to a row on the visible page so that
@@ -15,7 +19,8 @@
 // The last line puts the worst of the runs side by side:
 //   board summary runs=K busy_max=B% p99_max=Yms feeder_max=F% wakeups_max=W/s dropped=D
 //
-// bench_board [ROWS RATE]...   (default: 600, 6000, 20000 rows at 2000 and 20000/s)
+// bench_board [--feed=direct|gateway|both] [ROWS RATE]...
+//   (default: both feeds; 600, 6000, 20000 rows at 2000 and 20000/s)
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,8 +38,13 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "client/gateway/decoders/decoder_effects_base.h"
+#include "client/gateway/decoders/decoder_outlet.h"
+#include "client/gateway/decoders/market_decoder.h"
+#include "client/gateway/reply_slots.h"
 #include "client/market/store_handlers.h"
 #include "client/shell/kavendo_dlg.h"
 #include "client/shell/store_wiring.h"
@@ -52,6 +62,39 @@ namespace {
 
 constexpr auto kRunTime = std::chrono::seconds(4);
 constexpr int kVisibleShare = 10;  // one quote in ten to a visible row
+constexpr const char* kStamp = "20160504 10:00:01";
+
+enum class Feed { Direct, Gateway };
+
+const char* feedName(Feed feed) {
+  return feed == Feed::Direct ? "direct" : "gateway";
+}
+
+// The connection side's effects: market decoders take none of them.
+struct NoConnectionSide final : gateway::DecoderEffectsBase {
+  using gateway::DecoderEffectsBase::DecoderEffectsBase;
+  std::vector<gateway::StatusRole> stopForForcedLogout() override { return {}; }
+  void startStartupPoll() override {}
+};
+
+// A gateway reader's way in: the real decoder and outlet over the hub.
+struct GatewayReader {
+  explicit GatewayReader(platform::Hub& hub, gateway::ConnectionStates& states)
+      : effects(states, busy, nullptr), outlet(hub, replySlots, effects) {}
+
+  void cycle(const std::vector<std::string>& texts) {
+    in.clear();
+    for (const auto& t : texts) in.push_back({kStamp, t});
+    outlet.apply(decoder.decodeCycle(in));
+  }
+
+  velmora::desk::ReplySlots replySlots;
+  velmora::desk::DeskBusyState busy;
+  NoConnectionSide effects;
+  gateway::DecoderOutlet outlet;
+  gateway::MarketDecoder decoder{1};
+  std::vector<gateway::StampedText> in;
+};
 
 std::int64_t nowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -122,7 +165,7 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-RunFigures run(std::size_t rows, int rate, const std::string& root) {
+RunFigures run(Feed feed, std::size_t rows, int rate, const std::string& root) {
   platform::QtDispatcher dispatcher;
   platform::Hub hub(dispatcher);
   gateway::ConnectionStates states;
@@ -146,9 +189,20 @@ RunFigures run(std::size_t rows, int rate, const std::string& root) {
     codes.push_back(code);
     list.contracts[code] = {code, "合约" + std::to_string(i), static_cast<std::int32_t>(rows - i), "NULL"};
   }
+  GatewayReader reader(hub, states);
   std::atomic<bool> listed{false};
   std::thread lister([&] {
-    hub.send(platform::Msg::ContractList, list);
+    if (feed == Feed::Direct) {
+      hub.send(platform::Msg::ContractList, list);
+    } else {
+      std::string text = "[contractlist|CL|原油-NYMEX]";
+      for (const auto& [code, entry] : list.contracts) {
+        text += "[" + code + "|" + entry.name + "|" + std::to_string(entry.sortWeight) + "]";
+      }
+      std::string closes;
+      for (const auto& code : codes) closes += "[" + code + "][closePrice=100.00]@";
+      reader.cycle({text + "@", closes});
+    }
     listed = true;
   });
   while (!listed) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -181,13 +235,29 @@ RunFigures run(std::size_t rows, int rate, const std::string& root) {
     std::uniform_int_distribution<int> cents(9000, 11000);
     auto interval = std::chrono::nanoseconds(1'000'000'000 / rate);
     auto next = Clock::now();
-    for (long n = 0; Clock::now() - start < kRunTime; ++n) {
+    std::vector<std::string> texts;
+    long n = 0;
+    auto price = [&] { return std::to_string(cents(random) / 100) + "." + std::to_string(cents(random) % 100); };
+    while (feed == Feed::Gateway && Clock::now() - start < kRunTime) {
+      std::this_thread::sleep_until(next);
+      // One reader cycle takes every quote that has come by now.
+      texts.clear();
+      for (auto now = Clock::now(); next <= now; next += interval, ++n) {
+        std::size_t row = n % kVisibleShare == 0 ? visibleRow(random) : anyRow(random);
+        std::int64_t stamp = nowMicros();
+        const std::string at = "[" + codes[row] + "]";
+        texts.push_back(at + "[lP=" + price() + "]@" + at + "[bS=" + std::to_string(stamp) + "]@");
+        lastSent[row] = stamp;
+      }
+      reader.cycle(texts);
+    }
+    for (; feed == Feed::Direct && Clock::now() - start < kRunTime; ++n) {
       std::this_thread::sleep_until(next);
       next += interval;
       std::size_t row = n % kVisibleShare == 0 ? visibleRow(random) : anyRow(random);
       market::QuoteMessage m;
       m.latest.code = codes[row];
-      m.latest.last = std::to_string(cents(random) / 100) + "." + std::to_string(cents(random) % 100);
+      m.latest.last = price();
       m.latest.prevClose = "100.00";
       std::int64_t stamp = nowMicros();
       m.latest.bidVolume = std::to_string(stamp);
@@ -228,9 +298,10 @@ RunFigures run(std::size_t rows, int rate, const std::string& root) {
   figures.feeder = 100.0 * static_cast<double>(feederMicros) / wallMicros;
   figures.wakeupsPerSecond = static_cast<double>(switches) * 1e6 / wallMicros;
   figures.dropped = dropped;
-  std::printf("board rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu feeder=%.1f%% wakeups=%.0f/s\n",
-              rows, rate, figures.busy, percentile(delegate->latencies, 0.5), figures.p99, dropped, figures.feeder,
-              figures.wakeupsPerSecond);
+  std::printf(
+      "board feed=%s rows=%zu rate=%d busy=%.1f%% p50=%.1fms p99=%.1fms dropped=%zu feeder=%.1f%% wakeups=%.0f/s\n",
+      feedName(feed), rows, rate, figures.busy, percentile(delegate->latencies, 0.5), figures.p99, dropped,
+      figures.feeder, figures.wakeupsPerSecond);
   std::fflush(stdout);
   std::fprintf(stderr, "  samples=%zu rows flushed=%llu quotes=%llu\n", delegate->latencies.size(),
                static_cast<unsigned long long>(host.board().rowsFlushed()),
@@ -254,16 +325,28 @@ int main(int argc, char** argv) {
   ui::theme::installFonts();
   std::ofstream(root / "bin/Config.ini") << "[security]\nContainerKey="
                                          << "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n";
-  std::vector<std::pair<std::size_t, int>> runs;
-  for (int i = 1; i + 1 < argc; i += 2) runs.emplace_back(std::stoul(argv[i]), std::stoi(argv[i + 1]));
-  if (runs.empty()) {
+  std::vector<Feed> feeds{Feed::Direct, Feed::Gateway};
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]).rfind("--feed=", 0) == 0) {
+    const std::string feed = std::string(argv[1]).substr(7);
+    if (feed == "direct") feeds = {Feed::Direct};
+    if (feed == "gateway") feeds = {Feed::Gateway};
+    first = 2;
+  }
+  std::vector<std::pair<std::size_t, int>> sizes;
+  for (int i = first; i + 1 < argc; i += 2) sizes.emplace_back(std::stoul(argv[i]), std::stoi(argv[i + 1]));
+  if (sizes.empty()) {
     for (std::size_t rows : {600u, 6000u, 20000u}) {
-      for (int rate : {2000, 20000}) runs.emplace_back(rows, rate);
+      for (int rate : {2000, 20000}) sizes.emplace_back(rows, rate);
     }
   }
+  std::vector<std::tuple<Feed, std::size_t, int>> runs;
+  for (Feed feed : feeds) {
+    for (auto [rows, rate] : sizes) runs.emplace_back(feed, rows, rate);
+  }
   RunFigures worst;
-  for (auto [rows, rate] : runs) {
-    RunFigures f = run(rows, rate, root.string());
+  for (auto [feed, rows, rate] : runs) {
+    RunFigures f = run(feed, rows, rate, root.string());
     worst.busy = std::max(worst.busy, f.busy);
     worst.p99 = std::max(worst.p99, f.p99);
     worst.feeder = std::max(worst.feeder, f.feeder);

@@ -60,7 +60,8 @@ class Message {
 // thread that had nothing of the hub's to do.
 // A payload that only points into its sender's memory says so with
 // `static constexpr bool kBorrowsSendersMemory = true;`: a copy of it would
-// dangle, so its sends always wait for their handler, whatever the kind.
+// dangle, so its sends always wait for their handler, whatever the kind
+// (sendKept() hands one over together with the memory it points into).
 template <class T>
 concept BorrowsSendersMemory = requires {
   requires T::kBorrowsSendersMemory;
@@ -133,6 +134,21 @@ class Hub {
     Message message(id, *owned, wparam, lparam);  // before the pointer moves
     enqueue(message, std::move(owned), true);
   }
+  // Whether a send of this kind from the calling thread is handed over per
+  // frame: marked with handPerFrame() and sent from a worker.
+  bool handsOver(Msg id) const;
+  // A send whose payload lives in `keeper`'s memory, for senders that
+  // recycle that memory: a kind that is handed over keeps `keeper` (not a
+  // copy) until the handler has run or the message is dropped, and lets it
+  // go on that thread; any other send waits for its handler as send() does.
+  template <class T>
+  requires std::is_class_v<T>
+  int sendKept(Msg id, const T& payload, std::shared_ptr<const void> keeper, std::intptr_t wparam = 0,
+               std::intptr_t lparam = 0) {
+    if (!handsOver(id)) return deliver(Message(id, payload, wparam, lparam));
+    enqueue(Message(id, payload, wparam, lparam), std::move(keeper), true);
+    return 0;
+  }
   // GUI thread, after each frame's messages were handled (the views repaint
   // what they changed). Empty to stop.
   void setFrameEnd(std::function<void()> task);
@@ -153,8 +169,6 @@ class Hub {
  private:
   struct State;
   int deliver(const Message& message);
-  // A send of this kind from a worker is handed over per frame.
-  bool handsOver(Msg id) const;
   void enqueue(const Message& message, std::shared_ptr<const void> owner, bool perFrame);
 
   Dispatcher& m_dispatcher;

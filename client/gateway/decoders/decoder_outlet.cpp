@@ -39,11 +39,24 @@ void DecoderOutlet::send(const Delivery& delivery) {
         using T = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           m_hub.send(message, delivery.wparam, delivery.lparam);
+        } else if constexpr (std::is_same_v<T, market::QuoteBatch>) {
+          sendQuotes(message, payload, delivery);
         } else {
           m_hub.send(message, payload, delivery.wparam, delivery.lparam);
         }
       },
       delivery.payload);
+}
+
+void DecoderOutlet::sendQuotes(platform::Msg message, const market::QuoteBatch& batch, const Delivery& delivery) {
+  // The batch points into the decoder, which reuses that memory next cycle.
+  if (m_hub.handsOver(message)) {
+    if (auto copy = m_batches.copy(batch)) {
+      m_hub.sendKept(message, *copy, copy, delivery.wparam, delivery.lparam);
+      return;
+    }
+  }
+  m_hub.send(message, batch, delivery.wparam, delivery.lparam);
 }
 
 void DecoderOutlet::run(const DecoderAction& action) {
