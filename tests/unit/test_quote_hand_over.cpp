@@ -203,32 +203,39 @@ TEST_F(GatewayQuotes, CopiesHoldStillWhileTheGuiThreadReadsThem) {
   for (std::size_t k = 0; k < lastSeen.size(); ++k) ASSERT_EQ(lastSeen[k], static_cast<int>(k / 2) + 1) << k;
 }
 
-// One cycle's batch of `n` messages, each contract's last price `price`.
+// One cycle's batch of `n` messages with `ticks` ticks each, each
+// contract's last price `price`.
 struct Batch {
   std::vector<QuoteMessage> messages;
   std::vector<const QuoteMessage*> order;
-  explicit Batch(std::size_t n, const std::string& price) : messages(n) {
+  Batch(std::size_t n, const std::string& price, std::size_t ticks = 0) : messages(n) {
     for (std::size_t i = 0; i < n; ++i) {
       messages[i].latest.code = "CODE" + std::to_string(i);
       messages[i].latest.last = price;
       messages[i].latest.name = std::string(40, 'x');  // on the heap
+      for (std::size_t t = 0; t < ticks; ++t) messages[i].ticks.push_back(messages[i].latest);
     }
     for (const auto& m : messages) order.push_back(&m);
   }
   QuoteBatch batch() const { return QuoteBatch(order); }
 };
 
+// Units: one per message and one per tick.
 TEST(QuoteBatchPool, LendsUpToItsBoundAndReusesWhatComesBack) {
-  QuoteBatchPool pool(10);
+  QuoteBatchPool pool(12);
   Batch four(4, "1.5");
+  Batch ticked(2, "2.5", 3);
   auto a = pool.copy(four.batch());
-  auto b = pool.copy(Batch(6, "2.5").batch());
+  auto b = pool.copy(ticked.batch());
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, four.batch());
-  EXPECT_EQ((*b)[5].latest.last, "2.5");
-  EXPECT_EQ(pool.heldOut(), 10u);
-  EXPECT_EQ(pool.copy(Batch(1, "3").batch()), nullptr);   // past the bound
-  EXPECT_EQ(pool.copy(Batch(11, "3").batch()), nullptr);  // never fits
+  EXPECT_EQ(*b, ticked.batch());
+  EXPECT_EQ(pool.heldOut(), 12u);
+  EXPECT_EQ(pool.copy(Batch(1, "3").batch()), nullptr);  // past the bound
+  a.reset();
+  EXPECT_EQ(pool.copy(Batch(1, "3", 4).batch()), nullptr);  // 5 units, 4 free
+  EXPECT_EQ(pool.copy(Batch(13, "3").batch()), nullptr);    // never fits
+  b.reset();
 
   // Copies outlive both the source and the pool's owner.
   auto pool2 = std::make_unique<QuoteBatchPool>(4);
@@ -241,18 +248,17 @@ TEST(QuoteBatchPool, LendsUpToItsBoundAndReusesWhatComesBack) {
   EXPECT_EQ((*kept)[1].latest.last, "7");
   kept.reset();
 
-  // Given back, the room is lent again: batches up to the largest so far
-  // need no more of it.
-  a.reset();
-  b.reset();
+  // Given back, the room is lent again: once it has grown to the feed, the
+  // same batches need no more of it.
   EXPECT_EQ(pool.heldOut(), 0u);
-  const std::size_t room = pool.capacity();
+  std::size_t room = 0;
   for (int round = 0; round < 20; ++round) {
-    auto c = pool.copy(Batch(6, std::to_string(round)).batch());
-    auto d = pool.copy(Batch(3, "9").batch());
+    auto c = pool.copy(Batch(4, std::to_string(round)).batch());
+    auto d = pool.copy(Batch(2, "9", 3 - round % 4).batch());
     ASSERT_TRUE(c && d);
     EXPECT_EQ((*c)[0].latest.last, std::to_string(round));
-    EXPECT_EQ(c->size(), 6u);
+    EXPECT_EQ((*d)[1].ticks.size(), static_cast<std::size_t>(3 - round % 4));
+    if (round == 0) room = pool.capacity();
   }
   EXPECT_EQ(pool.capacity(), room);
   EXPECT_EQ(pool.heldOut(), 0u);

@@ -1,12 +1,52 @@
 #include "client/gateway/decoders/quote_batch_pool.h"
 
+#include <algorithm>
+
 namespace velmora::gateway {
 
+namespace {
+
+// What a batch weighs against the bound: its messages and their ticks.
+std::size_t unitsOf(const market::QuoteBatch& batch) {
+  std::size_t units = batch.size();
+  for (const market::QuoteMessage* m : batch.messages()) units += m->ticks.size();
+  return units;
+}
+
+}  // namespace
+
 struct QuoteBatchPool::Slot {
-  // Grows, never shrinks: the messages past `used` keep their room too.
+  // Grow, never shrink: messages past the batch's end keep their room too.
   std::vector<market::QuoteMessage> messages;
+  std::vector<std::size_t> tickRoom;  // the most ticks each message has held
   std::vector<const market::QuoteMessage*> order;
   market::QuoteBatch batch;
+  std::size_t units = 0;  // of the batch lent out
+  std::size_t room = 0;   // messages plus tickRoom, in units
+
+  // Copies the batch in; returns how much the slot's room grew.
+  std::size_t fill(const market::QuoteBatch& from) {
+    const std::size_t n = from.size();
+    const std::size_t roomBefore = room;
+    if (messages.size() < n) {
+      room += n - messages.size();
+      messages.resize(n);
+      tickRoom.resize(n, 0);
+    }
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Copy-assignment reuses each text's and tick buffer's room.
+      messages[i] = from[i];
+      order[i] = &messages[i];
+      const std::size_t ticks = from[i].ticks.size();
+      if (ticks > tickRoom[i]) {
+        room += ticks - tickRoom[i];
+        tickRoom[i] = ticks;
+      }
+    }
+    batch = market::QuoteBatch(order);
+    return room - roomBefore;
+  }
 };
 
 struct QuoteBatchPool::Shelf {
@@ -16,16 +56,16 @@ struct QuoteBatchPool::Shelf {
   mutable std::mutex mutex;
   std::vector<std::unique_ptr<Slot>> free;
   std::size_t heldOut = 0;
-  std::size_t capacity = 0;  // messages over all slots, lent or free
+  std::size_t capacity = 0;  // the room of all slots, lent or free
 
   void giveBack(Slot* slot) {
     std::unique_ptr<Slot> owned(slot);
     std::lock_guard lock(mutex);
-    heldOut -= slot->batch.size();
+    heldOut -= slot->units;
     // Room beyond twice the bound (slots grown by batches of all sizes)
     // goes rather than back on the shelf.
     if (capacity > 2 * bound) {
-      capacity -= slot->messages.size();
+      capacity -= slot->room;
       return;
     }
     free.push_back(std::move(owned));
@@ -35,34 +75,28 @@ struct QuoteBatchPool::Shelf {
 QuoteBatchPool::QuoteBatchPool(std::size_t bound) : m_shelf(std::make_shared<Shelf>(bound)) {}
 
 std::shared_ptr<const market::QuoteBatch> QuoteBatchPool::copy(const market::QuoteBatch& batch) {
-  const std::size_t n = batch.size();
+  const std::size_t units = unitsOf(batch);
   std::unique_ptr<Slot> slot;
   {
     std::lock_guard lock(m_shelf->mutex);
-    if (m_shelf->heldOut + n > m_shelf->bound) return nullptr;
-    m_shelf->heldOut += n;
+    if (m_shelf->heldOut + units > m_shelf->bound) return nullptr;
+    m_shelf->heldOut += units;
     // The roomiest slot, so that the pool grows only when a batch needs it.
-    auto best = m_shelf->free.end();
-    for (auto it = m_shelf->free.begin(); it != m_shelf->free.end(); ++it) {
-      if (best == m_shelf->free.end() || (*it)->messages.size() > (*best)->messages.size()) best = it;
-    }
-    if (best != m_shelf->free.end()) {
+    auto& free = m_shelf->free;
+    auto best =
+        std::max_element(free.begin(), free.end(), [](const auto& a, const auto& b) { return a->room < b->room; });
+    if (best != free.end()) {
       slot = std::move(*best);
-      *best = std::move(m_shelf->free.back());
-      m_shelf->free.pop_back();
+      *best = std::move(free.back());
+      free.pop_back();
     }
-    const std::size_t had = slot ? slot->messages.size() : 0;
-    if (n > had) m_shelf->capacity += n - had;
   }
   if (!slot) slot = std::make_unique<Slot>();
-  // Copy-assignment reuses each text's and tick buffer's room.
-  if (slot->messages.size() < n) slot->messages.resize(n);
-  slot->order.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    slot->messages[i] = batch[i];
-    slot->order[i] = &slot->messages[i];
+  slot->units = units;
+  if (const std::size_t grown = slot->fill(batch); grown > 0) {
+    std::lock_guard lock(m_shelf->mutex);
+    m_shelf->capacity += grown;
   }
-  slot->batch = market::QuoteBatch(slot->order);
   Slot* lent = slot.release();
   std::shared_ptr<Slot> held(lent, [shelf = m_shelf](Slot* s) { shelf->giveBack(s); });
   return {held, &held->batch};
