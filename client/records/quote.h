@@ -58,11 +58,13 @@ struct QuoteMessage {
 
 // Payload of 11108 from a gateway market reader: the message of every
 // contract announced in one reader cycle, in announcement order. One send
-// per cycle instead of one per contract; the messages are the reader's own
-// and hold still only while the handler runs.
+// per cycle instead of one per contract; the messages belong to the sender
+// (the reader's decoder, or a copy its outlet keeps for the GUI thread) and
+// hold still only while the handler runs.
 class QuoteBatch {
  public:
-  // The hub delivers it while the reader waits, never from a copy.
+  // A copy of the span would dangle: the hub delivers it while the sender
+  // waits, unless the sender hands it over with the memory it points into.
   static constexpr bool kBorrowsSendersMemory = true;
 
   QuoteBatch() = default;
