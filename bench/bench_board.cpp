@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -306,6 +307,12 @@ RunFigures run(Feed feed, std::size_t rows, int rate, const std::string& root) {
   std::fprintf(stderr, "  samples=%zu rows flushed=%llu quotes=%llu\n", delegate->latencies.size(),
                static_cast<unsigned long long>(host.board().rowsFlushed()),
                static_cast<unsigned long long>(host.board().quotesRecorded()));
+  // With VELMORA_SCREENSHOT_DIR: the window as the run left it.
+  if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"); dir != nullptr && *dir != 0) {
+    const std::string name =
+        std::string("board_") + feedName(feed) + "_" + std::to_string(rows) + "_" + std::to_string(rate) + ".png";
+    window.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+  }
   window.setEvents(nullptr);
   hub.close();
   return figures;
