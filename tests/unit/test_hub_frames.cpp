@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/hub.h"
-#include "platform/plain_loop_dispatcher.h"
+#include "tests/support/counting_dispatcher.h"
 #include "tests/support/eventually.h"
 
 using namespace velmora::platform;
 using namespace std::chrono_literals;
+using velmora::testing::CountingDispatcher;
 using velmora::testing::eventually;
 
 namespace {
@@ -18,26 +19,6 @@ namespace {
 struct Record {
   std::string text;
   int value = 0;
-};
-
-// A plain loop that counts how often the hub asks to wake the GUI thread.
-class CountingDispatcher final : public Dispatcher {
- public:
-  bool isGuiThread() const override { return m_loop.isGuiThread(); }
-  void post(Task task) override {
-    ++wakeUps;
-    m_loop.post(std::move(task));
-  }
-  void startTimer(int id, std::chrono::milliseconds interval, Task tick) override {
-    m_loop.startTimer(id, interval, std::move(tick));
-  }
-  void stopTimer(int id) override { m_loop.stopTimer(id); }
-  void processEventsUntil(Clock::time_point deadline) override { m_loop.processEventsUntil(deadline); }
-
-  std::atomic<int> wakeUps{0};
-
- private:
-  PlainLoopDispatcher m_loop;
 };
 
 // The test thread is the GUI thread; quotes (11108) are handed over per frame.

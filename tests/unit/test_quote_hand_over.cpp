@@ -12,7 +12,7 @@
 #include "client/gateway/decoders/quote_batch_pool.h"
 #include "client/gateway/reply_slots.h"
 #include "platform/hub.h"
-#include "platform/plain_loop_dispatcher.h"
+#include "tests/support/counting_dispatcher.h"
 #include "tests/support/eventually.h"
 
 using namespace velmora::gateway;
@@ -20,37 +20,16 @@ using namespace std::chrono_literals;
 using velmora::market::ContractList;
 using velmora::market::QuoteBatch;
 using velmora::market::QuoteMessage;
-using velmora::platform::Dispatcher;
 using velmora::platform::Hub;
 using velmora::platform::Message;
 using velmora::platform::Msg;
-using velmora::platform::PlainLoopDispatcher;
+using velmora::testing::CountingDispatcher;
 using velmora::testing::eventually;
 
 namespace {
 
 constexpr const char* kStamp = "20160504 10:00:01";
 const std::string kList = "[contractlist|CL|原油-NYMEX 原油期货][CLM6|原油1606|30][CLN6|原油1607|20]@";
-
-// A plain loop that counts how often the hub asks to wake the GUI thread.
-class CountingDispatcher final : public Dispatcher {
- public:
-  bool isGuiThread() const override { return m_loop.isGuiThread(); }
-  void post(Task task) override {
-    ++wakeUps;
-    m_loop.post(std::move(task));
-  }
-  void startTimer(int id, std::chrono::milliseconds interval, Task tick) override {
-    m_loop.startTimer(id, interval, std::move(tick));
-  }
-  void stopTimer(int id) override { m_loop.stopTimer(id); }
-  void processEventsUntil(Clock::time_point deadline) override { m_loop.processEventsUntil(deadline); }
-
-  std::atomic<int> wakeUps{0};
-
- private:
-  PlainLoopDispatcher m_loop;
-};
 
 std::vector<StampedText> stamped(const std::vector<std::string>& texts) {
   std::vector<StampedText> out;
