@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/records/short_copy.h"
+
 namespace velmora::market {
 
 namespace {
@@ -20,25 +22,6 @@ std::size_t textSize(const std::string& text) {
   return (text.size() < kLongText ? 1 : 1 + sizeof(std::uint32_t)) + text.size();
 }
 
-// Texts are mostly a few bytes: fixed-size copies that overlap beat a call.
-void copyText(char* out, const char* from, std::size_t size) {
-  if (size >= 8) {
-    if (size > 16) {
-      std::memcpy(out, from, size);
-      return;
-    }
-    std::memcpy(out, from, 8);
-    std::memcpy(out + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    out[0] = from[0];
-    out[size / 2] = from[size / 2];
-    out[size - 1] = from[size - 1];
-  }
-}
-
 char* writeText(const std::string& text, char* out) {
   const std::size_t size = text.size();
   if (size < kLongText) {
@@ -49,7 +32,7 @@ char* writeText(const std::string& text, char* out) {
     std::memcpy(out, &wide, sizeof wide);
     out += sizeof wide;
   }
-  copyText(out, text.data(), size);
+  copyShort(out, text.data(), size);
   return out + size;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/gateway/decoders/reply_fields.h"
+#include "client/records/short_copy.h"
 
 namespace velmora::gateway {
 
@@ -59,29 +60,11 @@ constexpr std::array<std::string Quote::*, 15> kTexts{
     &Quote::volume,    &Quote::currentHand, &Quote::high,          &Quote::low,       &Quote::open,
     &Quote::prevClose, &Quote::change,      &Quote::changePercent, &Quote::startTime, &Quote::stopTime};
 
-// Texts are a few bytes: fixed-size copies that overlap beat a call.
-void copyShort(char* out, const char* from, std::size_t size) {
-  if (size >= 16) {
-    std::memcpy(out, from, 16);
-    std::memcpy(out + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(out, from, 8);
-    std::memcpy(out + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    out[0] = from[0];
-    out[size / 2] = from[size / 2];
-    out[size - 1] = from[size - 1];
-  }
-}
-
 // Most pushes rewrite a text with one of the same length ("45.12" for
 // "45.10", the next stamp of a session): then a plain copy does.
 void assignText(std::string& target, std::string_view value) {
   if (target.size() == value.size() && value.size() <= 32) {
-    copyShort(target.data(), value.data(), value.size());
+    market::copyShort(target.data(), value.data(), value.size());
   } else {
     target.assign(value);
   }
