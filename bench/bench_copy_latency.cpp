@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <jansson.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -53,6 +54,9 @@ struct SlowSync {
   std::string file;
 };
 std::vector<SlowSync> g_slowSyncs;  // guarded by g_syncLock
+// With COPY_BENCH_DUMP: syncs by file and by thread name, with their times.
+bool g_dump = false;
+std::map<std::string, std::vector<double>> g_syncsByWhere;  // guarded by g_syncLock
 
 std::string fileOf(int fd) {
   char link[64];
@@ -68,9 +72,16 @@ int timedSync(long call, int fd) {
   int rc = static_cast<int>(::syscall(call, fd));
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   g_syncs.fetch_add(1, std::memory_order_relaxed);
-  std::string file = ms > 10 ? fileOf(fd) : std::string();
+  std::string file = ms > 10 || g_dump ? fileOf(fd) : std::string();
+  std::string where;
+  if (g_dump) {
+    char name[32] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    where = file + " on " + name;
+  }
   std::lock_guard lock(g_syncLock);
   g_syncMs.push_back(ms);
+  if (g_dump) g_syncsByWhere[where].push_back(ms);
   if (ms > 10) g_slowSyncs.push_back({start, ms, std::move(file)});
   return rc;
 }
@@ -233,6 +244,7 @@ Result runLoad(std::chrono::seconds duration) {
     std::lock_guard lock(g_syncLock);
     g_syncMs.clear();
     g_slowSyncs.clear();
+    g_syncsByWhere.clear();
   }
   sandbox.admin("sim on");
   auto started = Clock::now();
@@ -300,6 +312,11 @@ Result runLoad(std::chrono::seconds duration) {
       std::cerr << "slow sync at " << std::chrono::duration<double>(s.at - started).count() << " s: " << s.ms << " ms "
                 << s.file << "\n";
     }
+    for (auto& [where, times] : g_syncsByWhere) {
+      std::sort(times.begin(), times.end());
+      std::cerr << "syncs of " << where << ": " << times.size() << " p50 " << times[times.size() / 2] << " ms p99 "
+                << times[std::min(times.size() - 1, times.size() * 99 / 100)] << " ms\n";
+    }
   }
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
@@ -348,6 +365,7 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   dir = std::filesystem::absolute(dir, ignored).string();
   ::setenv("TMPDIR", dir.c_str(), 1);
+  g_dump = std::getenv("COPY_BENCH_DUMP") != nullptr;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

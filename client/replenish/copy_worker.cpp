@@ -1,5 +1,7 @@
 #include "client/replenish/copy_worker.h"
 
+#include <pthread.h>
+
 namespace velmora::replenish {
 
 CopyWorker::CopyWorker(Run run) : m_run(std::move(run)) {}
@@ -59,6 +61,8 @@ bool CopyWorker::finish() {
 }
 
 void CopyWorker::loop() {
+  // Named for top, perf and the copy benchmark's sync counts.
+  ::pthread_setname_np(::pthread_self(), "copy-worker");
   std::unique_lock lock(m_lock);
   for (;;) {
     m_wake.wait(lock, [&] { return m_pending || m_stopRequested; });

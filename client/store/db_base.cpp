@@ -13,12 +13,17 @@
 
 #include "client/store/db_files.h"
 #include "client/store/table_writer.h"
+#include "client/store/wal_checkpointer.h"
 
 namespace velmora::store {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
+// The log's size (pages) at which it is copied back into the file: SQLite's
+// own default; past many times that, a commit copies it back itself.
+constexpr int kCheckpointPages = 1000;
+constexpr int kInlineCheckpointPages = 8 * kCheckpointPages;
 constexpr const char* kRekeySuffix = ".rekey";
 
 class Statement {
@@ -138,13 +143,36 @@ CDBBase::~CDBBase() {
 }
 
 void CDBBase::close() {
+  // The second connection goes first: the last one to close empties the log.
+  m_checkpointer.reset();
   if (m_db) sqlite3_close_v2(m_db);
   m_db = nullptr;
 }
 
+int CDBBase::logCommitted(void* self, sqlite3* db, const char* name, int pages) {
+  auto& table = *static_cast<CDBBase*>(self);
+  if (pages < kCheckpointPages) return SQLITE_OK;
+  // Runs on the committing thread, inside the table's hold.
+  if (!table.m_checkpointer) {
+    table.m_checkpointer = std::make_unique<WalCheckpointer>(
+        table.m_path, [path = table.m_path, key = table.m_connectionKey]() -> sqlite3* {
+          sqlite3* second = nullptr;
+          if (openKeyed(path, key, false, &second) != SQLITE_OK) return nullptr;
+          runSimple(second, "PRAGMA synchronous=FULL;");
+          return second;
+        });
+  }
+  if (table.m_checkpointer->usable() && pages < kInlineCheckpointPages) {
+    table.m_checkpointer->request();
+    return SQLITE_OK;
+  }
+  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
 bool CDBBase::configure(std::string& error) {
   std::vector<std::string> mode;
-  bool wal = m_journal == Journal::WriteAhead;
+  bool wal = m_journal != Journal::Rollback;
   int rc = runSimple(m_db, wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;", &mode);
   // A file another program is reading cannot switch to the log: it keeps its
   // rollback journal this session, as safe and only slower, rather than closing.
@@ -156,6 +184,8 @@ bool CDBBase::configure(std::string& error) {
     error = "cannot set the journal mode: " + describe(rc);
     return false;
   }
+  // Takes the place of SQLite's own copy back at the end of a commit.
+  if (m_journal == Journal::WriteAheadCopiedApart && !keptJournal) sqlite3_wal_hook(m_db, &CDBBase::logCommitted, this);
   return true;
 }
 
@@ -404,7 +434,8 @@ bool CDBBase::Rekey(const std::string& newKey) {
   if (!createOwnerOnlyFile(copy)) return false;
   // Everything into the file first: the log must not outlive the file it
   // belongs to once the copy is renamed over it.
-  if (m_journal == Journal::WriteAhead && runSimple(m_db, "PRAGMA wal_checkpoint(TRUNCATE);") != SQLITE_OK) {
+  m_checkpointer.reset();
+  if (m_journal != Journal::Rollback && runSimple(m_db, "PRAGMA wal_checkpoint(TRUNCATE);") != SQLITE_OK) {
     removeFileAndJournal(copy);
     return false;
   }
@@ -439,7 +470,7 @@ bool CDBBase::Rekey(const std::string& newKey) {
   close();
   // The last connection's close empties and removes the log; one still there
   // (another connection) would belong to the old file.
-  if (m_journal == Journal::WriteAhead && inspectFile(m_path + "-wal") != FileKind::Missing) {
+  if (m_journal != Journal::Rollback && inspectFile(m_path + "-wal") != FileKind::Missing) {
     removeFileAndJournal(copy);
     std::string error;
     openWithKey(m_path, oldKey, false, error);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@ struct sqlite3;
 namespace velmora::store {
 
 class TableWriter;
+class WalCheckpointer;
 
 // One result row: column names and values (NULL reads as empty text).
 struct DbRow {
@@ -58,8 +60,10 @@ enum class WhenUnreadable {
 // (the orders, the copy orders, the copy ledger) takes the write-ahead log
 // instead (still synchronous=FULL: one sync per commit instead of several);
 // its "-wal" and "-shm" move, go and are emptied into the file together
-// with it.
-enum class Journal { Rollback, WriteAhead };
+// with it. A table whose commits an order waits for (the copy ledger) has
+// its log copied back into the file on a thread of its own (WalCheckpointer),
+// so that no such commit also pays for that copy and its syncs.
+enum class Journal { Rollback, WriteAhead, WriteAheadCopiedApart };
 
 class CDBBase {
  public:
@@ -160,6 +164,8 @@ class CDBBase {
   bool openWithKey(const std::string& path, const std::string& key, bool create, std::string& error);
   bool configure(std::string& error);
   void close();
+  // After each commit in WriteAheadCopiedApart, with the log's size in pages.
+  static int logCommitted(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;
   std::string m_path;
@@ -171,6 +177,8 @@ class CDBBase {
   WhenUnreadable m_whenUnreadable = WhenUnreadable::MoveAside;
   OpenOutcome m_outcome = OpenOutcome::NotOpen;
   TableWriter* m_writer = nullptr;
+  // WriteAheadCopiedApart: made on the first commit that asks for it.
+  std::unique_ptr<WalCheckpointer> m_checkpointer;
   mutable std::recursive_mutex m_useLock;
   mutable std::atomic<std::thread::id> m_user{};  // the thread holding m_useLock
   mutable int m_useDepth = 0;                     // guarded by m_useLock

@@ -1,6 +1,10 @@
 #include "client/store/db_copy_ledger.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "client/records/text_ops.h"
+#include "client/store/urgent_syncs.h"
 
 namespace velmora::store {
 
@@ -10,10 +14,17 @@ long long readLong(const std::string& text) {
   return gateway::wire::readInteger(text);
 }
 
+// A row written before its order goes out reaches the disk before the order
+// does, and the order waits for that sync.
+bool precedesSend(const CopyRecord& r) {
+  return r.state == "planned" || (r.state == "replaced" && !r.sendConfirmed);
+}
+
 }  // namespace
 
 CDBCopyLedger::CDBCopyLedger(std::string path, std::string key, std::vector<std::string> previousKeys)
-    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAhead, WhenUnreadable::Keep) {
+    : CDBBase(std::move(path), std::move(key), std::move(previousKeys), Journal::WriteAheadCopiedApart,
+              WhenUnreadable::Keep) {
   setTableName("CopyLedger");
   CreateTable();
 }
@@ -39,7 +50,60 @@ bool CDBCopyLedger::DeleteAll() {
 }
 
 bool CDBCopyLedger::Insert(const CopyRecord& r) {
+  WaitingInsert me{&r};
+  std::unique_lock group(m_groupLock);
+  m_waiting.push_back(&me);
+  while (!me.done) {
+    if (m_committing) {
+      // A commit is under way: the next one takes this row along.
+      m_groupDone.wait(group);
+      continue;
+    }
+    m_committing = true;
+    group.unlock();
+    commitWaiting();
+    group.lock();
+    m_committing = false;
+    m_groupDone.notify_all();
+  }
+  return me.inserted;
+}
+
+std::size_t CDBCopyLedger::waitingInserts() const {
+  std::lock_guard group(m_groupLock);
+  return m_waiting.size();
+}
+
+void CDBCopyLedger::commitWaiting() {
+  std::deque<WaitingInsert*> batch;
+  {
+    std::lock_guard group(m_groupLock);
+    batch.swap(m_waiting);
+  }
   std::lock_guard lock(m_lock);
+  std::optional<UrgentSyncs::Scope> urgent;
+  if (std::any_of(batch.begin(), batch.end(), [](const WaitingInsert* w) { return precedesSend(*w->row); })) {
+    urgent.emplace(UrgentSyncs::process());
+  }
+  bool committed = false;
+  if (batch.size() == 1) {
+    batch.front()->inserted = insertOne(*batch.front()->row);
+    committed = true;
+  } else {
+    // Each row in a savepoint of its own: one refused takes no other back.
+    committed = inTransaction([&] {
+      for (WaitingInsert* w : batch) w->inserted = inTransaction([&] { return insertOne(*w->row); });
+      return true;
+    });
+  }
+  std::lock_guard group(m_groupLock);
+  for (WaitingInsert* w : batch) {
+    w->inserted = committed && w->inserted;
+    w->done = true;
+  }
+}
+
+bool CDBCopyLedger::insertOne(const CopyRecord& r) {
   // OR IGNORE: a repeated key is an answer, not an error.
   bool ok = Execute(
       "INSERT OR IGNORE INTO CopyLedger (customer, customerOid, fnum, strategy, code, side, priceType, price, "
@@ -53,12 +117,13 @@ bool CDBCopyLedger::Insert(const CopyRecord& r) {
 
 bool CDBCopyLedger::Update(const CopyRecord& r) {
   std::lock_guard lock(m_lock);
-  // A row written before its order goes out reaches the disk before the
-  // order does. A record of what already happened rides on the next such
-  // sync: a power cut can only take it back to an earlier state, which the
-  // next start settles without sending anything again.
-  bool precedesSend = r.state == "planned" || (r.state == "replaced" && !r.sendConfirmed);
-  if (!precedesSend) Execute("PRAGMA synchronous=NORMAL;");
+  // A record of what already happened rides on the next sync of a row that
+  // precedes a send: a power cut can only take it back to an earlier state,
+  // which the next start settles without sending anything again.
+  const bool urgent = precedesSend(r);
+  std::optional<UrgentSyncs::Scope> inFlight;
+  if (urgent) inFlight.emplace(UrgentSyncs::process());
+  if (!urgent) Execute("PRAGMA synchronous=NORMAL;");
   bool ok = Execute(
       "UPDATE CopyLedger SET strategy = ?, code = ?, side = ?, priceType = ?, price = ?, quantity = ?, points = ?, "
       "state = ?, "
@@ -68,7 +133,7 @@ bool CDBCopyLedger::Update(const CopyRecord& r) {
        r.oid, r.order, r.note, static_cast<long long>(r.sendConfirmed), r.createdMs, r.updatedMs, r.customer,
        r.customerOid, r.fnum});
   bool changed = ok && changes() == 1;
-  if (!precedesSend) Execute("PRAGMA synchronous=FULL;");
+  if (!urgent) Execute("PRAGMA synchronous=FULL;");
   return changed;
 }
 

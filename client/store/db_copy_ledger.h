@@ -1,5 +1,8 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,7 +26,12 @@ class CDBCopyLedger final : public CDBBase {
   bool CreateTable() override;
   bool DeleteAll() override;
   // False when the key is already there (nothing changed) or on failure.
+  // Rows inserted from several threads at once share one commit (and its
+  // sync): each call still returns only once its own row is committed. Not
+  // from inside a transaction of this table.
   bool Insert(const CopyRecord& row);
+  // Inserts waiting for the commit under way to take theirs along.
+  std::size_t waitingInserts() const;
   // Every column but the key; false when no row has the key.
   bool Update(const CopyRecord& row);
   bool SelectAll(std::vector<CopyRecord>& out);
@@ -41,7 +49,20 @@ class CDBCopyLedger final : public CDBBase {
   bool RenewLocked();
 
  private:
+  struct WaitingInsert {
+    const CopyRecord* row;
+    bool done = false;
+    bool inserted = false;
+  };
+  bool insertOne(const CopyRecord& row);
+  // Commits what waits (the caller's row among it) in one transaction.
+  void commitWaiting();
+
   std::mutex m_lock;
+  mutable std::mutex m_groupLock;
+  std::condition_variable m_groupDone;
+  std::deque<WaitingInsert*> m_waiting;  // guarded by m_groupLock
+  bool m_committing = false;             // guarded by m_groupLock
 };
 
 }  // namespace velmora::store

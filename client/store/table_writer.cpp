@@ -1,12 +1,20 @@
 #include "client/store/table_writer.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "client/store/db_base.h"
+#include "client/store/urgent_syncs.h"
 #include "platform/log.h"
 
 namespace velmora::store {
+
+namespace {
+// How long a batch holds its commit back for a sync that an order waits for.
+constexpr std::chrono::milliseconds kYieldAtMost{50};
+}  // namespace
 
 TableWriter::TableWriter(std::chrono::milliseconds gather) : m_gather(gather) {
   m_thread = std::thread([this] { loop(); });
@@ -58,6 +66,7 @@ void TableWriter::stop() {
 
 void TableWriter::loop() {
   m_threadId = std::this_thread::get_id();
+  ::pthread_setname_np(::pthread_self(), "table-writer");
   std::unique_lock lock(m_lock);
   for (;;) {
     m_wake.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
@@ -67,7 +76,9 @@ void TableWriter::loop() {
     }
     std::deque<Write> batch;
     batch.swap(m_queue);
+    const bool hurried = m_hurry > 0 || m_stopping;
     lock.unlock();
+    if (!hurried) UrgentSyncs::process().waitUntilNone(kYieldAtMost);
     writeBatch(batch);
     lock.lock();
     m_written += batch.size();
