@@ -11,12 +11,8 @@
 
 namespace velmora::store {
 
-namespace {
-// How long a batch holds its commit back for a sync that an order waits for.
-constexpr std::chrono::milliseconds kYieldAtMost{50};
-}  // namespace
-
-TableWriter::TableWriter(std::chrono::milliseconds gather) : m_gather(gather) {
+TableWriter::TableWriter(std::chrono::milliseconds gather, std::chrono::milliseconds yieldAtMost)
+    : m_gather(gather), m_yieldAtMost(yieldAtMost) {
   m_thread = std::thread([this] { loop(); });
 }
 
@@ -78,7 +74,7 @@ void TableWriter::loop() {
     batch.swap(m_queue);
     const bool hurried = m_hurry > 0 || m_stopping;
     lock.unlock();
-    if (!hurried) UrgentSyncs::process().waitUntilNone(kYieldAtMost);
+    if (!hurried) UrgentSyncs::process().waitUntilNone(m_yieldAtMost);
     writeBatch(batch);
     lock.lock();
     m_written += batch.size();

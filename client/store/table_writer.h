@@ -25,8 +25,12 @@ class CDBBase;
 class TableWriter {
  public:
   // `gather`: how long the thread waits after the first write of a batch
-  // for more to come; flush() and stop() cut it short.
-  explicit TableWriter(std::chrono::milliseconds gather = std::chrono::milliseconds(0));
+  // for more to come; flush() and stop() cut it short. `yieldAtMost`: how
+  // long a batch holds its commit back while a sync that an order waits for
+  // is in flight (UrgentSyncs); a batch taken while a flush() or stop()
+  // waits does not hold back.
+  explicit TableWriter(std::chrono::milliseconds gather = std::chrono::milliseconds(0),
+                       std::chrono::milliseconds yieldAtMost = std::chrono::milliseconds(50));
   ~TableWriter();
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
@@ -52,6 +56,7 @@ class TableWriter {
   void writeBatch(std::deque<Write>& batch);
 
   std::chrono::milliseconds m_gather;
+  std::chrono::milliseconds m_yieldAtMost;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   std::condition_variable m_drained;

@@ -19,7 +19,15 @@ void UrgentSyncs::end() {
 
 bool UrgentSyncs::waitUntilNone(std::chrono::milliseconds atMost) {
   std::unique_lock lock(m_lock);
-  return m_none.wait_for(lock, atMost, [&] { return m_inFlight == 0; });
+  ++m_holdingBack;
+  bool none = m_none.wait_for(lock, atMost, [&] { return m_inFlight == 0; });
+  --m_holdingBack;
+  return none;
+}
+
+int UrgentSyncs::holdingBack() const {
+  std::lock_guard lock(m_lock);
+  return m_holdingBack;
 }
 
 int UrgentSyncs::inFlight() const {

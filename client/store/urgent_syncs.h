@@ -30,6 +30,8 @@ class UrgentSyncs {
   // Returns once none is in flight, or after `atMost`. True when none was.
   bool waitUntilNone(std::chrono::milliseconds atMost);
   int inFlight() const;
+  // Callers of waitUntilNone still waiting.
+  int holdingBack() const;
 
  private:
   void begin();
@@ -37,7 +39,8 @@ class UrgentSyncs {
 
   mutable std::mutex m_lock;
   std::condition_variable m_none;
-  int m_inFlight = 0;  // guarded by m_lock
+  int m_inFlight = 0;     // guarded by m_lock
+  int m_holdingBack = 0;  // guarded by m_lock
 };
 
 }  // namespace velmora::store

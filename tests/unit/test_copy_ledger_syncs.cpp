@@ -1,6 +1,7 @@
 // What a copy's ledger row costs the thread that writes it: one sync of the
 // log, never a copy of the log back into the file (a thread of its own does
-// that), and rows written from several threads at once share one sync.
+// that), rows written from several threads at once share one sync, and the
+// order saves keep their syncs out of the way of a row that an order waits for.
 //
 // The syncs are counted by this binary's own fsync and fdatasync, which
 // take the calls of the SQLCipher library and pass them on unchanged.
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "client/store/order_databases.h"
+#include "client/store/table_writer.h"
+#include "client/store/urgent_syncs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,6 +86,18 @@ int syncsOfAll(const std::string& file) {
 }
 
 const std::string kKey = "77777777777777777777777777777777";
+
+UserOrderRow order(int n) {
+  UserOrderRow r;
+  r.clientName = "李四";
+  r.oid = std::to_string(80000 + n);
+  r.cid = "c" + r.oid;
+  r.fnum = "1";
+  r.st = "已成交";
+  r.ot = "2026-12-17 10:00:00";
+  r.cn = "GCQ6";
+  return r;
+}
 
 CopyRecord planned(int n) {
   CopyRecord r;
@@ -172,4 +187,26 @@ TEST(CopyLedgerSyncs, RowsWaitingForASyncShareTheNextOne) {
   std::vector<CopyRecord> rows;
   ASSERT_TRUE(ledger.SelectAll(rows));
   EXPECT_EQ(rows.size(), 5u);
+}
+
+// An order save ready to commit while a copy's row is syncing holds its
+// commit (and its sync) back until that sync is done.
+TEST(CopyLedgerSyncs, AnOrderSaveHoldsItsCommitWhileACopysRowSyncs) {
+  TempDir dir;
+  CDBOrder table(dir.file("DO"), kKey);
+  TableWriter writer(std::chrono::milliseconds(0), std::chrono::minutes(1));
+  table.setWriter(&writer);
+  auto& urgent = UrgentSyncs::process();
+  const int before = syncsOfAll("DO-wal");
+  {
+    UrgentSyncs::Scope copySyncing(urgent);
+    writer.post(table, [&] { return table.Save(order(1)); });
+    ASSERT_TRUE(eventually([&] { return urgent.holdingBack() == 1; }));
+    EXPECT_EQ(syncsOfAll("DO-wal"), before);
+  }
+  writer.flush();
+  EXPECT_GE(syncsOfAll("DO-wal"), before + 1);
+  EXPECT_EQ(writer.failedWrites(), 0u);
+  writer.stop();
+  table.setWriter(nullptr);
 }
