@@ -11,6 +11,11 @@
 
 namespace velmora::store {
 
+namespace {
+// How often a batch held back looks for a flush() or stop() asked for.
+constexpr std::chrono::milliseconds kHoldBackSlice{5};
+}  // namespace
+
 TableWriter::TableWriter(std::chrono::milliseconds gather, std::chrono::milliseconds yieldAtMost)
     : m_gather(gather), m_yieldAtMost(yieldAtMost) {
   m_thread = std::thread([this] { loop(); });
@@ -70,11 +75,18 @@ void TableWriter::loop() {
     if (m_gather.count() > 0 && !m_stopping && m_hurry == 0) {
       m_wake.wait_for(lock, m_gather, [&] { return m_stopping || m_hurry > 0; });
     }
+    // Held back while a copy's row syncs: a sync started now would make
+    // the next copy wait for it too. A flush() or stop() ends it.
+    const auto until = std::chrono::steady_clock::now() + m_yieldAtMost;
+    while (m_hurry == 0 && !m_stopping && std::chrono::steady_clock::now() < until) {
+      lock.unlock();
+      const bool none = UrgentSyncs::process().waitUntilNone(kHoldBackSlice);
+      lock.lock();
+      if (none) break;
+    }
     std::deque<Write> batch;
     batch.swap(m_queue);
-    const bool hurried = m_hurry > 0 || m_stopping;
     lock.unlock();
-    if (!hurried) UrgentSyncs::process().waitUntilNone(m_yieldAtMost);
     writeBatch(batch);
     lock.lock();
     m_written += batch.size();

@@ -27,10 +27,9 @@ class TableWriter {
   // `gather`: how long the thread waits after the first write of a batch
   // for more to come; flush() and stop() cut it short. `yieldAtMost`: how
   // long a batch holds its commit back while a sync that an order waits for
-  // is in flight (UrgentSyncs); a batch taken while a flush() or stop()
-  // waits does not hold back.
+  // is in flight (UrgentSyncs); a flush() or stop() ends the holding back.
   explicit TableWriter(std::chrono::milliseconds gather = std::chrono::milliseconds(0),
-                       std::chrono::milliseconds yieldAtMost = std::chrono::milliseconds(50));
+                       std::chrono::milliseconds yieldAtMost = std::chrono::seconds(1));
   ~TableWriter();
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;

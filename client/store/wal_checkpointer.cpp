@@ -12,8 +12,10 @@
 namespace velmora::store {
 
 namespace {
-// How long a copy back holds off for a sync that an order is waiting for.
-constexpr std::chrono::milliseconds kYieldAtMost{100};
+// How long a copy back holds off for a sync that an order is waiting for,
+// and how often it looks for the end meanwhile.
+constexpr std::chrono::milliseconds kYieldAtMost{1000};
+constexpr std::chrono::milliseconds kHoldBackSlice{5};
 }  // namespace
 
 WalCheckpointer::WalCheckpointer(std::string name, Connect connect)
@@ -51,8 +53,15 @@ void WalCheckpointer::loop() {
     m_wake.wait(lock, [&] { return m_requested || m_stopping; });
     if (m_stopping) return;
     m_requested = false;
+    const auto until = std::chrono::steady_clock::now() + kYieldAtMost;
+    while (!m_stopping && std::chrono::steady_clock::now() < until) {
+      lock.unlock();
+      const bool none = UrgentSyncs::process().waitUntilNone(kHoldBackSlice);
+      lock.lock();
+      if (none) break;
+    }
+    if (m_stopping) return;
     lock.unlock();
-    UrgentSyncs::process().waitUntilNone(kYieldAtMost);
     if (!m_db) m_db = m_connect();
     int rc =
         m_db ? sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) : SQLITE_CANTOPEN;
