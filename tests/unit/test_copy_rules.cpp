@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/replenish/copy_rules.h"
+#include "tests/support/param_name.h"
 
 using namespace velmora::replenish;
 
@@ -15,6 +16,15 @@ struct PriceCase {
   const char* tick;
   std::optional<std::string> expected;
 };
+
+std::string nameOf(const PriceCase& c) {
+  using velmora::testing::spelledName;
+  return spelledName(c.ps) + "_Lots" + spelledName(c.fnum) + "_Tick" + spelledName(c.tick);
+}
+
+void PrintTo(const PriceCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
 
 class CopyPrice : public ::testing::TestWithParam<PriceCase> {};
 
@@ -31,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCase{"1300.05", "1", 1, "0.1", "1300.000000"},
                       PriceCase{"12.5", "0", 2, "0.01", ""},                 // nothing filled: no price
                       PriceCase{"1.23456", "1", 2, "0.00001", std::nullopt}  // scaled tick 0: no order
-                      ));
+                      ),
+    [](const auto& test) { return nameOf(test.param); });
 
 TEST(CopyRules, LotsSideAndPriceType) {
   EXPECT_EQ(copyQuantityText("2", "3"), "6");

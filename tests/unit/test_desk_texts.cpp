@@ -4,8 +4,11 @@
 
 #include "client/desk/decimal_text.h"
 #include "client/desk/order_rows.h"
+#include "tests/support/param_name.h"
 
 using namespace velmora::desk;
+
+namespace {
 
 struct DecimalCase {
   const char* text;
@@ -14,7 +17,17 @@ struct DecimalCase {
   const char* expected;
 };
 
+std::string nameOf(const DecimalCase& c) {
+  return velmora::testing::spelledName(c.text) + "_To" + std::to_string(c.decimals) + (c.round ? "" : "_Cut");
+}
+
+void PrintTo(const DecimalCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
+
 class DecimalText : public ::testing::TestWithParam<DecimalCase> {};
+
+}  // namespace
 
 TEST_P(DecimalText, FormatsAsTheTablesShowIt) {
   const auto& c = GetParam();
@@ -31,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalText,
                                            DecimalCase{"1.2.3", 2, true, "1.2.3"}, DecimalCase{"1-2", 2, true, "1-2"},
                                            DecimalCase{"+", 2, true, "+"}, DecimalCase{"-.", 2, true, "-."},
                                            DecimalCase{"", 2, true, ""}, DecimalCase{"---", 2, true, "---"},
-                                           DecimalCase{"-0.004", 2, true, "0.00"}, DecimalCase{"5", 3, true, "5.000"}));
+                                           DecimalCase{"-0.004", 2, true, "0.00"}, DecimalCase{"5", 3, true, "5.000"}),
+                         [](const auto& test) { return nameOf(test.param); });
 
 TEST(OrderRows, ItemBecomesARowWithStatusFeeAndAverage) {
   velmora::gateway::SubmittedOrdersResult item;

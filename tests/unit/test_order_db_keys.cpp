@@ -305,6 +305,10 @@ struct FolderNameCase {
   bool usable;
 };
 
+void PrintTo(const FolderNameCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class OrderDbFolderNames : public ::testing::TestWithParam<FolderNameCase> {};
 
 TEST_P(OrderDbFolderNames, OnlyOnePathComponentBecomesTheUserFolder) {

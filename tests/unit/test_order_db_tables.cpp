@@ -203,6 +203,10 @@ struct ValueCase {
   std::string value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class OrderDbValues : public OrderDbTables, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(OrderDbValues, AreStoredAndReadBackUnchanged) {

@@ -2,6 +2,8 @@
 // stops against the last price, closing positions, one cancel at a time.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "client/desk/order_entry.h"
 #include "tests/support/desk_fixture.h"
 
@@ -31,6 +33,26 @@ struct TicketCase {
 };
 
 constexpr const char* kTickText = "您输入的价格不是最小变动价格的整数倍，最小变动价格为: ";
+
+// "SI off the tick" -> "SIOffTheTick".
+std::string nameOf(const TicketCase& c) {
+  std::string name;
+  bool wordStart = true;
+  for (const char* at = c.what; *at != '\0'; ++at) {
+    const auto ch = static_cast<unsigned char>(*at);
+    if (std::isalnum(ch) == 0) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(ch)) : *at;
+    wordStart = false;
+  }
+  return name;
+}
+
+void PrintTo(const TicketCase& c, std::ostream* os) {
+  *os << nameOf(c);
+}
 
 class TicketChecks : public ::testing::TestWithParam<TicketCase> {};
 
@@ -100,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ticket("买入", "限价", "1", "原油2607(主力)", std::string(10000, '9'), "0.01"), "价格格式错误！"},
         TicketCase{"a 10000-character quantity",
                    ticket("买入", "限价", std::string(10000, '1'), "原油2607(主力)", "44.95", "0.01"),
-                   "数量格式错误！"}));
+                   "数量格式错误！"}),
+    [](const auto& test) { return nameOf(test.param); });
 
 TEST(OrderEntry, ConnectionAndBusyComeFirstAndLeaveTheBusyStateAsItWas) {
   DeskFixture f;
