@@ -38,6 +38,7 @@
 #include "sandbox/sandbox.h"
 #include "tests/support/cli_test_setup.h"
 #include "tests/support/cli_test_timings.h"
+#include "tests/support/fd_file_name.h"
 #include "tests/support/line_streams.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,21 +59,12 @@ std::vector<SlowSync> g_slowSyncs;  // guarded by g_syncLock
 bool g_dump = false;
 std::map<std::string, std::vector<double>> g_syncsByWhere;  // guarded by g_syncLock
 
-std::string fileOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[512] = {};
-  ssize_t n = ::readlink(link, target, sizeof target - 1);
-  std::string path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?";
-  return path.substr(path.rfind('/') + 1);
-}
-
 int timedSync(long call, int fd) {
   auto start = Clock::now();
   int rc = static_cast<int>(::syscall(call, fd));
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   g_syncs.fetch_add(1, std::memory_order_relaxed);
-  std::string file = ms > 10 || g_dump ? fileOf(fd) : std::string();
+  std::string file = ms > 10 || g_dump ? velmora::testing::fileNameOf(fd) : std::string();
   std::string where;
   if (g_dump) {
     char name[32] = {};

@@ -21,6 +21,7 @@
 #include "client/store/table_writer.h"
 #include "client/store/urgent_syncs.h"
 #include "tests/support/eventually.h"
+#include "tests/support/fd_file_name.h"
 #include "tests/support/temp_dir.h"
 
 using namespace velmora::store;
@@ -37,17 +38,8 @@ std::map<std::pair<std::thread::id, std::string>, int> g_syncs;
 std::string g_holdFile;
 bool g_holding = false;
 
-std::string fileOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[512] = {};
-  ssize_t n = ::readlink(link, target, sizeof target - 1);
-  std::string path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?";
-  return path.substr(path.rfind('/') + 1);
-}
-
 int countedSync(long call, int fd) {
-  std::string file = fileOf(fd);
+  std::string file = velmora::testing::fileNameOf(fd);
   {
     std::unique_lock lock(g_lock);
     ++g_syncs[{std::this_thread::get_id(), file}];
